@@ -1,0 +1,56 @@
+# The framework: Debian's JUCE package, and the settings every binary compiles it with.
+
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+# The JUCE modules the plug-in's own code is written against. Every binary that links
+# KrellformCore compiles exactly this set, so all of them see the same declarations.
+set(KRELLFORM_JUCE_MODULES
+    juce_audio_basics
+    juce_audio_processors
+    juce_core
+    juce_data_structures
+    juce_dsp
+    juce_events
+    juce_graphics
+    juce_gui_basics
+    juce_gui_extra)
+
+add_library(krellform_juce_settings INTERFACE)
+target_compile_definitions(krellform_juce_settings INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=1)
+
+# Declarations only, for the plug-in's own static library: the module sources are
+# compiled by each final binary, never twice into one link.
+add_library(krellform_juce_headers INTERFACE)
+target_link_libraries(krellform_juce_headers INTERFACE krellform_juce_settings)
+target_compile_definitions(krellform_juce_headers INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+foreach(module IN LISTS KRELLFORM_JUCE_MODULES)
+    target_include_directories(krellform_juce_headers INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(krellform_juce_headers INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()
+
+# Links the framework itself into a test, tool or benchmark executable.
+function(krellform_link_juce target)
+    target_link_libraries(${target} PRIVATE
+        krellform_juce_settings
+        juce::juce_recommended_config_flags)
+    foreach(module IN LISTS KRELLFORM_JUCE_MODULES)
+        target_link_libraries(${target} PRIVATE juce::${module})
+    endforeach()
+    # Debian's JUCE decodes images with the system's libpng and libjpeg.
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        target_link_libraries(${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
+    target_compile_definitions(${target} PRIVATE
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+endfunction()

@@ -1,0 +1,57 @@
+# VST2 interface headers for the framework, generated in the build tree from Debian's FST.
+#
+# JUCE includes pluginterfaces/vst2.x/{aeffect,aeffectx,vstfxstore}.h. FST declares
+# VstSpeakerArrangement::speakers as a flexible array, but JUCE's VST2 hosting code
+# copies arrangements by value and indexes up to 8 speakers, which overruns the heap.
+# The copy here gives the array the 8 entries the interface has always had; the
+# plug-in wrapper only takes offsetof() of the field, so both sides stay correct.
+
+find_path(KRELLFORM_FST_INCLUDE_DIR pluginterfaces/fst/fst.h REQUIRED
+    DOC "Debian's fst-dev headers")
+
+set(KRELLFORM_VST2_INTERFACE_DIR "${CMAKE_BINARY_DIR}/vst2-interface")
+set(vst2_header_dir "${KRELLFORM_VST2_INTERFACE_DIR}/pluginterfaces/vst2.x")
+
+file(READ "${KRELLFORM_FST_INCLUDE_DIR}/pluginterfaces/fst/fst.h" fst_text)
+set(flexible_speakers "t_fstSpeakerProperties speakers[];")
+string(FIND "${fst_text}" "${flexible_speakers}" flexible_speakers_at)
+if(flexible_speakers_at EQUAL -1)
+    message(FATAL_ERROR "fst.h no longer declares '${flexible_speakers}': check the speaker array by hand")
+endif()
+string(REPLACE "${flexible_speakers}" "t_fstSpeakerProperties speakers[8];" fst_text "${fst_text}")
+file(CONFIGURE OUTPUT "${vst2_header_dir}/fst.h" CONTENT "${fst_text}" @ONLY)
+
+foreach(header aeffect.h aeffectx.h)
+    file(CONFIGURE OUTPUT "${vst2_header_dir}/${header}"
+        CONTENT "#pragma once\n#define FST2VST 1\n#include \"fst.h\"\n")
+endforeach()
+
+# The VST3 wrapper reads and writes VST2 banks (to replace the VST2 plug-in) and needs
+# only this header of the fxBank layout: a 160-byte header up to the chunk data.
+file(CONFIGURE OUTPUT "${vst2_header_dir}/vstfxstore.h" CONTENT [=[
+#pragma once
+
+struct fxBank
+{
+    int chunkMagic;
+    int byteSize;
+    int fxMagic;
+    int version;
+    int fxID;
+    int fxVersion;
+    int numPrograms;
+    int currentProgram;
+    char future[124];
+
+    union
+    {
+        struct
+        {
+            int size;
+            char chunk[1];
+        } data;
+    } content;
+};
+]=])
+
+juce_set_vst2_sdk_path("${KRELLFORM_VST2_INTERFACE_DIR}")

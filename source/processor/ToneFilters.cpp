@@ -1,0 +1,84 @@
+#include "ToneFilters.h"
+
+#include <cmath>
+
+bool LegacyFilter::hasFiniteMemory() const noexcept
+{
+    return std::isfinite (v1) && std::isfinite (v2);
+}
+
+namespace ToneFilters
+{
+namespace
+{
+    using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+    using SecondOrderSection = std::array<float, 6>;
+
+    SecondOrderSection asSecondOrder (const std::array<float, 4>& firstOrder) noexcept
+    {
+        const auto [b0, b1, a0, a1] = firstOrder;
+        return { b0, b1, 0.0f, a0, a1, 0.0f };
+    }
+
+    // The Q of the single section of a second-order Butterworth cascade, computed as the
+    // framework's designer does, so that both give the same floats.
+    float secondOrderButterworthQ() noexcept
+    {
+        constexpr double order = 2.0;
+        return static_cast<float> (1.0 / (2.0 * std::cos (juce::MathConstants<double>::pi / (order * 2.0))));
+    }
+}
+
+double legacyQ() noexcept
+{
+    return std::sqrt (std::pow (2.0, 6.0)) / (std::pow (2.0, 6.0) - 1.0);
+}
+
+double limitFrequency (double frequency, double sampleRate) noexcept
+{
+    return juce::jmin (frequency, sampleRate * maximumFrequencyRatio);
+}
+
+void setLegacyCoefficients (LegacyFilter (&highPass)[2], LegacyFilter (&lowPass)[2],
+                            double sampleRate, int tone, int tonePost)
+{
+    const auto q = legacyQ();
+
+    if (tone > 0)
+    {
+        const auto coefficients = juce::IIRCoefficients::makeHighPass (sampleRate, limitFrequency (tone, sampleRate), q);
+
+        for (auto& filter : highPass)
+            filter.setCoefficients (coefficients);
+    }
+
+    const auto coefficients = juce::IIRCoefficients::makeLowPass (sampleRate, limitFrequency (tonePost, sampleRate), q);
+
+    for (auto& filter : lowPass)
+        filter.setCoefficients (coefficients);
+}
+
+void designButterworthHighPass (ButterworthFilter& filter, float frequency, double sampleRate, int order) noexcept
+{
+    const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
+
+    *filter.state = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderHighPass (sampleRate, limited))
+                               : ArrayCoefficients::makeHighPass (sampleRate, limited, secondOrderButterworthQ());
+}
+
+void designButterworthLowPass (ButterworthFilter& filter, float frequency, double sampleRate, int order) noexcept
+{
+    const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
+
+    *filter.state = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderLowPass (sampleRate, limited))
+                               : ArrayCoefficients::makeLowPass (sampleRate, limited, secondOrderButterworthQ());
+}
+
+void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec)
+{
+    // A pass-through section in second-order form, so each new mono filter sizes its
+    // memory for the one order it will ever see.
+    *filter.state = SecondOrderSection { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+    filter.prepare (spec);
+}
+}
