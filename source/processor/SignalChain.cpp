@@ -48,6 +48,10 @@ namespace
 
 void KrellformAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // Hosts set these before preparing; doing it here too keeps getSampleRate() the rate
+    // of the last preparation for any caller.
+    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+
     const juce::dsp::ProcessSpec spec { sampleRate,
                                         static_cast<juce::uint32> (samplesPerBlock),
                                         static_cast<juce::uint32> (getTotalNumOutputChannels()) };
