@@ -9,7 +9,7 @@ KRELLFORM_BUILD_PACKAGES=(
 )
 
 KRELLFORM_TEST_PACKAGES=(
-    googletest libgtest-dev libbenchmark-dev
+    googletest libgtest-dev libbenchmark-dev valgrind
 )
 
 # Installs whatever is missing when run as root; otherwise names the one command to run.

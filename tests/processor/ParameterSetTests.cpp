@@ -2,8 +2,122 @@
 
 #include <gtest/gtest.h>
 
-TEST (ParameterSet, NineParametersInIndexOrder)
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    bool isFloat;
+    float start, end, defaultValue;
+    float skew;
+    bool symmetricSkew;
+};
+
+// Hosts and saved projects know the parameters by index and ID: this order is fixed.
+const ExpectedParameter expectedParameters[] = {
+    { "mix",        "Mix",         true,  0.0f,   100.0f,   50.0f,    1.0f, false },
+    { "gainin",     "Gain in",     true,  -50.0f, 50.0f,    0.0f,     0.5f, true },
+    { "gainout",    "Gain out",    true,  -50.0f, 50.0f,    0.0f,     0.5f, true },
+    { "drive",      "Drive",       true,  0.0f,   50.0f,    0.0f,     0.5f, false },
+    { "drive2",     "Drive 2",     true,  0.0f,   50.0f,    0.0f,     0.5f, false },
+    { "tone",       "Tone",        false, 0.0f,   20000.0f, 20.0f,    1.0f, false },
+    { "tonepost",   "Tone Post",   false, 1.0f,   20000.0f, 20000.0f, 1.0f, false },
+    { "symmetry",   "Symmetry",    true,  0.0f,   100.0f,   50.0f,    1.0f, false },
+    { "filtermode", "Filter Mode", false, 0.0f,   2.0f,     0.0f,     1.0f, false },
+};
+}
+
+TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
 {
     KrellformAudioProcessor processor;
-    EXPECT_EQ (processor.getParameters().size(), 9);
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 9);
+
+    for (int index = 0; index < 9; ++index)
+    {
+        const auto& expected = expectedParameters[index];
+        SCOPED_TRACE (expected.id);
+
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[index]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterIndex(), index);
+        EXPECT_EQ (parameter->getParameterID(), expected.id);
+        EXPECT_EQ (parameter->getVersionHint(), 1);
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        EXPECT_EQ (parameter->getLabel(), "");
+        EXPECT_EQ (parameter->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr, expected.isFloat);
+
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_EQ (range.start, expected.start);
+        EXPECT_EQ (range.end, expected.end);
+        EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
+        EXPECT_EQ (parameter->convertFrom0to1 (parameter->getValue()), expected.defaultValue);
+
+        if (expected.isFloat)
+        {
+            EXPECT_EQ (range.interval, 0.0f);
+            EXPECT_EQ (range.skew, expected.skew);
+            EXPECT_EQ (range.symmetricSkew, expected.symmetricSkew);
+        }
+    }
+}
+
+TEST (ParameterSet, PointersMatchTheIndexOrder)
+{
+    KrellformAudioProcessor p;
+    const juce::AudioProcessorParameter* pointers[] = { p.mixParam, p.gainInParam, p.gainOutParam, p.driveParam, p.drive2Param,
+                                                        p.toneParam, p.tonePostParam, p.symmetryParam, p.filterModeParam };
+
+    for (int index = 0; index < 9; ++index)
+        EXPECT_EQ (p.getParameters()[index], pointers[index]) << index;
+}
+
+TEST (ParameterSet, SkewedRangesPutZeroAndLowDecibelsAtTheCentre)
+{
+    KrellformAudioProcessor p;
+
+    for (auto* gain : { p.gainInParam, p.gainOutParam })
+    {
+        EXPECT_FLOAT_EQ (gain->convertFrom0to1 (0.5f), 0.0f);
+        EXPECT_FLOAT_EQ (gain->convertFrom0to1 (0.75f), 12.5f);
+        EXPECT_FLOAT_EQ (gain->convertFrom0to1 (0.25f), -12.5f);
+    }
+
+    for (auto* drive : { p.driveParam, p.drive2Param })
+        EXPECT_FLOAT_EQ (drive->convertFrom0to1 (0.5f), 12.5f);
+}
+
+TEST (ParameterSet, IntegerRangesClampAtTheirEnds)
+{
+    KrellformAudioProcessor p;
+
+    *p.toneParam = 0;
+    EXPECT_EQ (p.toneParam->get(), 0);
+
+    // The low-pass never switches off: its frequency stops at 1 Hz.
+    *p.tonePostParam = 0;
+    EXPECT_EQ (p.tonePostParam->get(), 1);
+
+    const std::pair<int, int> modes[] = { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 } };
+
+    for (auto [assigned, stored] : modes)
+    {
+        *p.filterModeParam = assigned;
+        EXPECT_EQ (p.filterModeParam->get(), stored) << assigned;
+    }
+}
+
+TEST (ParameterSet, BusesAreStereoInputAndOutput)
+{
+    KrellformAudioProcessor p;
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), 1);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.getBus (true, 0)->isEnabled());
+    EXPECT_TRUE (p.getBus (false, 0)->isEnabled());
 }

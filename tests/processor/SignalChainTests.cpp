@@ -1,0 +1,228 @@
+#include "ProcessorHarness.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using Settings = std::function<void (KrellformAudioProcessor&)>;
+
+// The legacy pair's Q, 8/63, written out independently of the code under test.
+constexpr double legacyQ = 8.0 / 63.0;
+
+juce::AudioBuffer<float> legacyFiltered (const juce::AudioBuffer<float>& input, double sampleRate, double tone, double tonePost)
+{
+    juce::AudioBuffer<float> output (input);
+
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+    {
+        juce::IIRFilter highPass, lowPass;
+        highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, tone, legacyQ));
+        lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, tonePost, legacyQ));
+
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            output.setSample (channel, i, lowPass.processSingleSampleRaw (highPass.processSingleSampleRaw (output.getSample (channel, i))));
+    }
+
+    return output;
+}
+
+void expectNear (const juce::AudioBuffer<float>& actual, const std::function<float (int, int)>& expected, float tolerance)
+{
+    for (int channel = 0; channel < actual.getNumChannels(); ++channel)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            ASSERT_NEAR (actual.getSample (channel, i), expected (channel, i), tolerance) << "channel " << channel << " sample " << i;
+}
+}
+
+TEST (SignalChain, DefaultsGiveHalfDryPlusAQuarterOfTheToneFilteredInput)
+{
+    ProcessorHarness harness;
+    const auto input = TestSignals::noise (2, 4096, 0.9f);
+    const auto filtered = legacyFiltered (input, 44100.0, 20.0, 20000.0);
+    const auto output = harness.processed (input);
+
+    expectNear (output, [&] (int c, int i) { return 0.5f * input.getSample (c, i) + 0.25f * filtered.getSample (c, i); }, 1.0e-6f);
+}
+
+TEST (SignalChain, ClosedFormCases)
+{
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        std::function<float (float)> expected; // of the dry sample
+    };
+
+    const auto gain = [] (float dB) { return std::pow (10.0f, dB * 0.05f); };
+
+    const Case cases[] = {
+        { "mix 0 leaves the input times the output gain",
+          [] (auto& p) { *p.mixParam = 0.0f; *p.gainOutParam = 6.0f; *p.driveParam = 30.0f; *p.drive2Param = 30.0f; *p.filterModeParam = 2; },
+          [=] (float x) { return x * gain (6.0f); } },
+        { "gain in at -50 dB clears the wet path",
+          [] (auto& p) { *p.gainInParam = -50.0f; *p.mixParam = 75.0f; *p.gainOutParam = -6.0f; },
+          [=] (float x) { return (x + (0.0f - x) * 0.75f) * gain (-6.0f); } },
+        { "gain out at -50 dB is silence",
+          [] (auto& p) { *p.gainOutParam = -50.0f; *p.driveParam = 12.0f; },
+          [] (float) { return 0.0f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness harness;
+        c.settings (harness.processor);
+        const auto input = TestSignals::noise (2, 2048, 1.5f);
+        const auto output = harness.processed (input);
+        expectNear (output, [&] (int ch, int i) { return c.expected (input.getSample (ch, i)); }, 1.0e-6f);
+    }
+}
+
+// A constant input reaches a steady state where the tone filters pass it unchanged (tone 0
+// switches the high-pass off, the low-pass passes DC), so the settled output shows the
+// waveshaping stages in closed form.
+TEST (SignalChain, SettledWaveshapingOfConstantInput)
+{
+    struct Case
+    {
+        const char* name;
+        float drive, drive2, symmetry, input, expected;
+    };
+
+    const Case cases[] = {
+        { "drive exactly 0 dB passes samples beyond full scale", 0.0f,   0.0f,  100.0f,  2.0f,  2.0f },
+        { "any drive above 0 dB clips them to full scale",       0.01f,  0.0f,  100.0f,  2.0f,  1.0f },
+        { "clipping is symmetric",                               0.01f,  0.0f,  0.0f,   -2.0f, -1.0f },
+        { "drive 2 at 0 dB: no arctangent, symmetry still halves", 0.0f, 0.0f,  50.0f,   0.8f,  0.4f },
+        { "drive 2 with symmetry 50 clamps to +0.5 then halves", 0.0f,   20.0f, 50.0f,   0.8f,  0.25f },
+        { "and to -0.5 on the negative side",                    0.0f,   20.0f, 50.0f,  -0.8f, -0.25f },
+        { "arctangent below the clamp is kept",                  0.0f,   6.0f,  100.0f,  0.2f,  0.37969f },
+        { "symmetry 100 removes negative half-waves",            0.0f,   0.0f,  100.0f, -0.5f,  0.0f },
+        { "symmetry 0 removes positive half-waves",              0.0f,   0.0f,  0.0f,    0.5f,  0.0f },
+        { "symmetry 100 clamps the arctangent to [0, 1]",        0.0f,   20.0f, 100.0f,  0.5f,  1.0f },
+        { "symmetry 0 clamps the arctangent to [-1, 0]",         0.0f,   20.0f, 0.0f,   -0.5f, -1.0f },
+    };
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << ": " << c.name);
+            ProcessorHarness harness;
+            auto& p = harness.processor;
+            *p.mixParam = 100.0f;
+            *p.toneParam = 0;
+            *p.filterModeParam = mode;
+            *p.driveParam = c.drive;
+            *p.drive2Param = c.drive2;
+            *p.symmetryParam = c.symmetry;
+
+            auto buffer = TestSignals::constant (2, 8192, c.input);
+            harness.process (buffer);
+
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_NEAR (buffer.getSample (channel, 8191), c.expected, 1.0e-4f);
+        }
+    }
+}
+
+TEST (SignalChain, MonoProcessesItsOnlyChannelLikeTheFirstOfStereo)
+{
+    ProcessorHarness mono (1), stereo (2);
+
+    for (auto* p : { &mono.processor, &stereo.processor })
+    {
+        *p->driveParam = 10.0f;
+        *p->drive2Param = 5.0f;
+        *p->symmetryParam = 30.0f;
+    }
+
+    const auto input = TestSignals::noise (2, 2048);
+    const auto stereoOutput = stereo.processed (input);
+    juce::AudioBuffer<float> monoBuffer (1, input.getNumSamples());
+    monoBuffer.copyFrom (0, 0, input, 0, 0, input.getNumSamples());
+    mono.process (monoBuffer);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (monoBuffer.getSample (0, i), stereoOutput.getSample (0, i)) << i;
+}
+
+TEST (SignalChain, ZeroSampleBlockChangesNothing)
+{
+    ProcessorHarness harness;
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    harness.processor.processBlock (empty, midi);
+
+    // The next block behaves as if the empty one never happened.
+    ProcessorHarness reference;
+    const auto input = TestSignals::noise (2, 512);
+    const auto expected = reference.processed (input);
+    const auto output = harness.processed (input);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (output.getSample (channel, i), expected.getSample (channel, i));
+}
+
+TEST (SignalChain, BlocksLongerThanPreparedGiveTheSameOutputAsPreparedBlocks)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        ProcessorHarness small (2, 48000.0, 64), large (2, 48000.0, 4096);
+
+        for (auto* p : { &small.processor, &large.processor })
+        {
+            *p->filterModeParam = mode;
+            *p->driveParam = 6.0f;
+            *p->drive2Param = 6.0f;
+            *p->toneParam = 200;
+        }
+
+        const auto input = TestSignals::noise (2, 4096);
+        const auto inPieces = small.processed (input, 4096);
+        const auto whole = large.processed (input, 4096);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (inPieces.getSample (channel, i), whole.getSample (channel, i)) << i;
+    }
+}
+
+// One bad sample from upstream must not silence or poison the plug-in for good.
+TEST (SignalChain, RecoversFromANonFiniteInputSample)
+{
+    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() };
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        for (auto bad : badValues)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << ", input " << bad);
+            ProcessorHarness harness;
+            *harness.processor.filterModeParam = mode;
+            *harness.processor.mixParam = 100.0f;
+
+            auto poisoned = TestSignals::noise (2, 512);
+            poisoned.setSample (0, 100, bad);
+            poisoned.setSample (1, 511, bad);
+            harness.process (poisoned);
+
+            const auto clean = TestSignals::sine (2, 512, 440.0, 44100.0);
+            const auto output = harness.processed (clean);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                EXPECT_TRUE (std::isfinite (output.getSample (channel, 0)));
+                EXPECT_GT (TestSignals::rms (output, channel, 256, 512), 0.01);
+                ASSERT_TRUE (std::isfinite (TestSignals::rms (output, channel, 0, 512)));
+            }
+        }
+    }
+}

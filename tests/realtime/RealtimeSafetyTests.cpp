@@ -1,0 +1,83 @@
+#include "AudioThreadGuard.h"
+#include "ProcessorHarness.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <random>
+
+#if defined(__has_feature)
+ #if __has_feature(realtime_sanitizer)
+  #define KRELLFORM_REALTIME_SANITIZER 1
+ #endif
+#endif
+
+#if ! KRELLFORM_REALTIME_SANITIZER
+// The guard must see what it is meant to catch, or the real test proves nothing.
+TEST (RealtimeSafety, GuardCountsAllocationsAndLocks)
+{
+    std::mutex mutex;
+    AudioThreadGuard::Scope guard;
+
+    // Through volatile pointers, so the compiler cannot drop the allocations.
+    int* volatile object = new int (1);
+    delete object;
+    void* volatile block = std::malloc (16);
+    std::free (block);
+
+    { std::lock_guard<std::mutex> lock (mutex); }
+    EXPECT_EQ (guard.counts().allocations, 2);
+    EXPECT_EQ (guard.counts().locks, 1);
+}
+#endif
+
+// A long run with the host doing everything it may: random parameter changes between
+// blocks, random block sizes from 0 to well above the prepared size, mono and stereo,
+// and re-preparation at another rate.
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
+{
+    std::mt19937 random (20261221);
+    const auto uniform = [&] (float low, float high) { return std::uniform_real_distribution<float> (low, high) (random); };
+    const auto integer = [&] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
+
+    for (int numChannels : { 1, 2 })
+    {
+        ProcessorHarness harness (numChannels, 44100.0, 256);
+        auto& p = harness.processor;
+        juce::AudioBuffer<float> buffer (numChannels, 2048);
+        juce::MidiBuffer midi;
+        int preparedSize = 256;
+
+        for (int blockIndex = 0; blockIndex < 3000; ++blockIndex)
+        {
+            if (blockIndex % 1000 == 999)
+            {
+                preparedSize = integer (16, 1024);
+                p.prepareToPlay (std::array<double, 4> { 22050.0, 32000.0, 48000.0, 96000.0 }[(size_t) integer (0, 3)], preparedSize);
+            }
+
+            for (auto* parameter : p.getParameters())
+                if (integer (0, 3) == 0)
+                    parameter->setValueNotifyingHost (uniform (0.0f, 1.0f));
+
+            // Tone 0 and mode switches are rare under uniform values; force them often.
+            if (integer (0, 4) == 0)
+                *p.toneParam = 0;
+            *p.filterModeParam = integer (0, 2);
+
+            const auto blockSize = integer (0, 2 * preparedSize + 17);
+            const auto input = TestSignals::noise (numChannels, blockSize, 1.5f, (unsigned) blockIndex);
+            buffer.setSize (numChannels, blockSize, false, false, true);
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.copyFrom (channel, 0, input, channel, 0, blockSize);
+
+            AudioThreadGuard::Scope guard;
+            p.processBlock (buffer, midi);
+            const auto counts = guard.counts();
+
+            ASSERT_EQ (counts.allocations, 0) << "block " << blockIndex << " of " << blockSize << " samples";
+            ASSERT_EQ (counts.locks, 0) << "block " << blockIndex;
+        }
+    }
+}

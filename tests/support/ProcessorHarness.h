@@ -1,0 +1,39 @@
+#pragma once
+
+#include "KrellformAudioProcessor.h"
+
+// Drives a processor the way a host does: bus layout, preparation, then blocks.
+struct ProcessorHarness
+{
+    explicit ProcessorHarness (int numChannels = 2, double sampleRate = 44100.0, int blockSize = 512)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    // Processes the whole buffer in place, in blocks of blockSize samples.
+    void process (juce::AudioBuffer<float>& buffer, int blockSize = 512)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+            processor.processBlock (block, midi);
+        }
+    }
+
+    juce::AudioBuffer<float> processed (const juce::AudioBuffer<float>& input, int blockSize = 512)
+    {
+        juce::AudioBuffer<float> output (input);
+        process (output, blockSize);
+        return output;
+    }
+
+    KrellformAudioProcessor processor;
+};
