@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// How numbers are spelled inside a saved state. Hosts compare state blocks byte for
+// byte, and the blocks in existing projects use exactly these forms.
+namespace StateText
+{
+    // The float's exact value widened to double, fixed notation, exactly 20 digits
+    // after the point: 12.3f is "12.30000019073486328125", 50 is "50.00000000000000000000".
+    juce::String fromFloat (float value);
+
+    // Reads an integer the way C's atoi does: leading white space, an optional sign,
+    // then decimal digits up to the first other character; 0 when there are none.
+    // Values beyond int saturate instead of overflowing.
+    int toInteger (const juce::String& text) noexcept;
+}
