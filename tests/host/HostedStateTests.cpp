@@ -1,0 +1,157 @@
+#include "HostedPlugin.h"
+#include "KrellformAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::String knownText =
+        "<root><version>1.3</version><settings mix=\"12.3\" gainin=\"-37.1\" gainout=\"3.3\" drive=\"7.77\" "
+        "drive2=\"49.9\" tone=\"440\" tonepost=\"5000\" symmetry=\"0.1\" filtermode=\"2\"/></root>";
+
+    juce::MemoryBlock blockOf (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& state)
+    {
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    // What the processor itself saves after restoring the known block.
+    juce::MemoryBlock knownState()
+    {
+        KrellformAudioProcessor processor;
+        restore (processor, blockOf (knownText));
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+
+    juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+
+    juce::uint32 bigEndianAt (const juce::MemoryBlock& data, size_t offset)
+    {
+        return juce::ByteOrder::bigEndianInt (static_cast<const char*> (data.getData()) + offset);
+    }
+
+    juce::String textAt (const juce::MemoryBlock& data, size_t offset, size_t length)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (data.getData()) + offset, (int) length);
+    }
+
+    // The fxBank header of both formats is 160 bytes: "CcnK", a size, "FBCh", ..., and
+    // as its last field the size of the chunk that follows it.
+    juce::MemoryBlock chunkOfBankAt (const juce::MemoryBlock& data, size_t offset)
+    {
+        EXPECT_EQ (textAt (data, offset, 4), "CcnK");
+        EXPECT_EQ (textAt (data, offset + 8, 4), "FBCh");
+
+        const auto chunkSize = bigEndianAt (data, offset + 156);
+        EXPECT_EQ (chunkSize, data.getSize() - offset - 160);
+        return { static_cast<const char*> (data.getData()) + offset + 160, chunkSize };
+    }
+
+    // A hosted VST3 plug-in's state is the framework's XML holding the component's state.
+    juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostedState)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
+        juce::MemoryBlock component;
+
+        if (xml != nullptr)
+            if (auto* element = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (element->getAllSubText());
+
+        return component;
+    }
+
+    juce::MemoryBlock hostedStateWithComponentState (const juce::MemoryBlock& component)
+    {
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (xml, state);
+        return state;
+    }
+
+    void expectSameParameters (juce::AudioProcessor& hosted, const juce::MemoryBlock& state)
+    {
+        KrellformAudioProcessor processor;
+        restore (processor, state);
+
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ (hosted.getParameters()[i]->getValue(), processor.getParameters()[i]->getValue()) << i;
+    }
+}
+
+TEST (HostedState, Vst3WrapsTheBlockInAVst2BankAndRoundTrips)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto expected = knownState();
+
+    auto first = HostedPlugin::load (HostedPlugin::builtVst3());
+    ASSERT_NE (first, nullptr);
+    restore (*first, hostedStateWithComponentState (blockOf (knownText)));
+
+    const auto hostedState = stateOf (*first);
+    const auto component = componentStateOf (hostedState);
+    ASSERT_GT (component.getSize(), 176u + expected.getSize());
+
+    EXPECT_EQ (textAt (component, 0, 4), "VstW");
+    EXPECT_EQ (bigEndianAt (component, 4), 8u);
+    EXPECT_EQ (bigEndianAt (component, 8), 1u);
+    EXPECT_EQ (bigEndianAt (component, 12), 0u);
+
+    EXPECT_EQ (bigEndianAt (component, 20), component.getSize() - 24) << "the bank's size after its first two fields";
+
+    const auto chunk = chunkOfBankAt (component, 16);
+    EXPECT_EQ (juce::MemoryBlock (chunk.getData(), expected.getSize()), expected);
+    EXPECT_EQ (bigEndianAt (chunk, expected.getSize()), 0u);
+    EXPECT_EQ (bigEndianAt (chunk, expected.getSize() + 4), 0u);
+    EXPECT_EQ (textAt (chunk, chunk.getSize() - 15, 15), "JUCEPrivateData");
+    expectSameParameters (*first, expected);
+
+    auto second = HostedPlugin::load (HostedPlugin::builtVst3());
+    ASSERT_NE (second, nullptr);
+    restore (*second, hostedState);
+    EXPECT_EQ (componentStateOf (stateOf (*second)), component);
+    expectSameParameters (*second, expected);
+}
+
+TEST (HostedState, Vst2ChunkIsTheBareBlockAndRoundTrips)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto expected = knownState();
+
+    auto first = HostedPlugin::load (HostedPlugin::builtVst2());
+    ASSERT_NE (first, nullptr);
+    const auto block = blockOf (knownText);
+    ASSERT_TRUE (juce::VSTPluginFormat::setChunkData (first.get(), block.getData(), (int) block.getSize(), false));
+
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (juce::VSTPluginFormat::getChunkData (first.get(), chunk, false));
+    EXPECT_EQ (chunk, expected);
+
+    const auto hostedState = stateOf (*first);
+    EXPECT_EQ (chunkOfBankAt (hostedState, 0), expected);
+    expectSameParameters (*first, expected);
+
+    auto second = HostedPlugin::load (HostedPlugin::builtVst2());
+    ASSERT_NE (second, nullptr);
+    restore (*second, hostedState);
+    EXPECT_EQ (stateOf (*second), hostedState);
+    expectSameParameters (*second, expected);
+}
