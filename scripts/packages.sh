@@ -12,6 +12,10 @@ KRELLFORM_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev valgrind
 )
 
+KRELLFORM_REALTIME_SANITIZER_PACKAGES=(
+    clang-22 libclang-rt-22-dev
+)
+
 # Installs whatever is missing when run as root; otherwise names the one command to run.
 krellform_require_packages()
 {

@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite through CTest.
+# Builds everything and runs the whole test suite through CTest: the main build, then
+# the same tests again in the sanitizer configurations.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/packages.sh"
 
-krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}" "${KRELLFORM_TEST_PACKAGES[@]}"
+krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}" "${KRELLFORM_TEST_PACKAGES[@]}" \
+    "${KRELLFORM_REALTIME_SANITIZER_PACKAGES[@]}"
 
-build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel "$(krellform_jobs)"
-ctest --test-dir "$build" --output-on-failure --parallel "$(krellform_jobs)"
+jobs="$(krellform_jobs)"
+
+main_suite()
+{
+    local build="$root/build/test"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build" --parallel "$jobs"
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+}
+
+# The real-time tests once more under clang's realtime sanitizer, which stops at the
+# first allocation, lock or system call made from processBlock. JUCE 7.0.5's headers
+# need delayed template parsing to compile with this clang.
+realtime_sanitizer_suite()
+{
+    local build="$root/build/realtime-sanitizer"
+    CC=clang-22 CXX=clang++-22 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_C_FLAGS="-fsanitize=realtime" \
+        -DCMAKE_CXX_FLAGS="-fsanitize=realtime -fdelayed-template-parsing" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=realtime"
+    cmake --build "$build" --parallel "$jobs" --target krellform_realtime_tests
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^RealtimeSafety\.'
+}
+
+main_suite
+realtime_sanitizer_suite

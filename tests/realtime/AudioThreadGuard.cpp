@@ -7,16 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__has_feature)
- #if __has_feature(realtime_sanitizer)
-  #define KRELLFORM_REALTIME_SANITIZER 1
- #endif
-#endif
-
-#if KRELLFORM_REALTIME_SANITIZER
- #include <sanitizer/rtsan_interface.h>
-#endif
-
 extern "C" void* __libc_malloc (size_t);
 extern "C" void* __libc_calloc (size_t, size_t);
 extern "C" void* __libc_realloc (void*, size_t);
@@ -47,22 +37,23 @@ namespace AudioThreadGuard
     {
         watched = {};
         watching = true;
-       #if KRELLFORM_REALTIME_SANITIZER
-        __rtsan_realtime_enter();
-       #endif
     }
 
     Scope::~Scope()
     {
-       #if KRELLFORM_REALTIME_SANITIZER
-        __rtsan_realtime_exit();
-       #endif
         watching = false;
     }
 
     Counts Scope::counts() const
     {
         return watched;
+    }
+
+    void processOnAudioThread (juce::AudioProcessor& processor,
+                               juce::AudioBuffer<float>& buffer,
+                               juce::MidiBuffer& midi) KRELLFORM_NONBLOCKING
+    {
+        processor.processBlock (buffer, midi);
     }
 }
 

@@ -7,12 +7,6 @@
 #include <mutex>
 #include <random>
 
-#if defined(__has_feature)
- #if __has_feature(realtime_sanitizer)
-  #define KRELLFORM_REALTIME_SANITIZER 1
- #endif
-#endif
-
 #if ! KRELLFORM_REALTIME_SANITIZER
 // The guard must see what it is meant to catch, or the real test proves nothing.
 TEST (RealtimeSafety, GuardCountsAllocationsAndLocks)
@@ -73,7 +67,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                 buffer.copyFrom (channel, 0, input, channel, 0, blockSize);
 
             AudioThreadGuard::Scope guard;
-            p.processBlock (buffer, midi);
+            AudioThreadGuard::processOnAudioThread (p, buffer, midi);
             const auto counts = guard.counts();
 
             ASSERT_EQ (counts.allocations, 0) << "block " << blockIndex << " of " << blockSize << " samples";
