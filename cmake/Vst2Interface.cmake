@@ -19,6 +19,31 @@ if(flexible_speakers_at EQUAL -1)
     message(FATAL_ERROR "fst.h no longer declares '${flexible_speakers}': check the speaker array by hand")
 endif()
 string(REPLACE "${flexible_speakers}" "t_fstSpeakerProperties speakers[8];" fst_text "${fst_text}")
+
+# FST leaves some requests and flags without their numbers (placeholders far above the
+# real range, or 0 for flags). These are the ones the framework's wrapper and host use;
+# without their numbers a host's bypass request goes unanswered and pins carry no flags.
+foreach(numbered
+        "FST_EFFECT_OPCODE_UNKNOWN(SetBypass)|FST_EFFECT_OPCODE(SetBypass, 44)"
+        "FST_EFFECT_OPCODE_UNKNOWN(GetTailSize)|FST_EFFECT_OPCODE(GetTailSize, 52)"
+        "FST_EFFECT_OPCODE_UNKNOWN(KeysRequired)|FST_EFFECT_OPCODE(KeysRequired, 57)"
+        "FST_EFFECT_OPCODE_UNKNOWN(GetNumMidiInputChannels)|FST_EFFECT_OPCODE(GetNumMidiInputChannels, 78)"
+        "FST_EFFECT_OPCODE_UNKNOWN(GetNumMidiOutputChannels)|FST_EFFECT_OPCODE(GetNumMidiOutputChannels, 79)"
+        "FST_HOST_OPCODE_UNKNOWN(IOChanged)|FST_HOST_OPCODE(IOChanged, 13)"
+        "FST_HOST_OPCODE_UNKNOWN(VendorSpecific)|FST_HOST_OPCODE(VendorSpecific, 35)"
+        "FST_HOST_OPCODE_UNKNOWN(UpdateDisplay)|FST_HOST_OPCODE(UpdateDisplay, 42)"
+        "FST_FLAG_UNKNOWN(PinIsActive)|FST_FLAG(PinIsActive, 0)"
+        "FST_FLAG_UNKNOWN(PinIsStereo)|FST_FLAG(PinIsStereo, 1)"
+        "FST_FLAG_UNKNOWN(PinUseSpeaker)|FST_FLAG(PinUseSpeaker, 2)")
+    string(REPLACE "|" ";" numbered "${numbered}")
+    list(GET numbered 0 placeholder)
+    list(GET numbered 1 definition)
+    string(FIND "${fst_text}" "${placeholder}" placeholder_at)
+    if(placeholder_at EQUAL -1)
+        message(FATAL_ERROR "fst.h no longer declares '${placeholder}': check its number by hand")
+    endif()
+    string(REPLACE "${placeholder}" "${definition}" fst_text "${fst_text}")
+endforeach()
 file(CONFIGURE OUTPUT "${vst2_header_dir}/fst.h" CONTENT "${fst_text}" @ONLY)
 
 foreach(header aeffect.h aeffectx.h)
