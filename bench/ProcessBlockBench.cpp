@@ -58,17 +58,21 @@ void processBlock (benchmark::State& state)
     setSamplesProcessed (state, blockSize);
 }
 
-// The chain's per-sample work for mode 0 without the framework: biquad, clip, arctangent,
-// symmetry, biquad, mix.
+// The chain's per-sample work for mode 0 at the default tone settings, without the
+// framework: high-pass biquad, clip, arctangent, symmetry, low-pass biquad, mix.
 void bareKernel (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (1));
     const auto input = noise (2, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
 
-    const float c[5] = { 0.99f, -1.98f, 0.99f, -1.97f, 0.97f };
+    // Coefficients as the processor computes them once per block.
+    const auto highPass = juce::IIRCoefficients::makeHighPass (sampleRate, 20.0, 8.0 / 63.0);
+    const auto lowPass = juce::IIRCoefficients::makeLowPass (sampleRate, 20000.0, 8.0 / 63.0);
+    const auto* h = highPass.coefficients;
+    const auto* l = lowPass.coefficients;
     float memory[2][4] = {};
-    const auto drive = 3.98f, drive2 = 3.98f, symmetry = 0.5f, mix = 0.5f;
+    const auto drive = std::pow (10.0f, 12.0f * 0.05f), drive2 = drive, symmetry = 0.5f, mix = 0.5f;
 
     for (auto _ : state)
     {
@@ -82,15 +86,15 @@ void bareKernel (benchmark::State& state)
             for (int i = 0; i < blockSize; ++i)
             {
                 const auto dry = samples[i];
-                auto x = c[0] * dry + m[0];
-                m[0] = c[1] * dry - c[3] * x + m[1];
-                m[1] = c[2] * dry - c[4] * x;
+                auto x = h[0] * dry + m[0];
+                m[0] = h[1] * dry - h[3] * x + m[1];
+                m[1] = h[2] * dry - h[4] * x;
                 x = std::clamp (x * drive, -1.0f, 1.0f);
                 x = std::clamp (static_cast<float> (std::atan (static_cast<double> (x * drive2))), symmetry - 1.0f, symmetry);
                 x = x < 0.0f ? x * (1.0f - symmetry) : x * symmetry;
-                const auto wet = c[0] * x + m[2];
-                m[2] = c[1] * x - c[3] * wet + m[3];
-                m[3] = c[2] * x - c[4] * wet;
+                const auto wet = l[0] * x + m[2];
+                m[2] = l[1] * x - l[3] * wet + m[3];
+                m[3] = l[2] * x - l[4] * wet;
                 samples[i] = dry + (wet - dry) * mix;
             }
         }
