@@ -1,6 +1,10 @@
 # The framework: Debian's JUCE package, and the settings every binary compiles it with.
 
-find_package(JUCE 7.0.5 CONFIG REQUIRED)
+if(WIN32)
+    include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")
+else()
+    find_package(JUCE 7.0.5 CONFIG REQUIRED)
+endif()
 
 # The JUCE modules the plug-in's own code is written against. Every binary that links
 # KrellformCore compiles exactly this set, so all of them see the same declarations.

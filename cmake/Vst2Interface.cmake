@@ -6,19 +6,16 @@
 # The copy here gives the array the 8 entries the interface has always had; the
 # plug-in wrapper only takes offsetof() of the field, so both sides stay correct.
 
-find_path(KRELLFORM_FST_INCLUDE_DIR pluginterfaces/fst/fst.h REQUIRED
+# Plain headers for every target, so a cross build takes them from the build machine too.
+find_path(KRELLFORM_FST_INCLUDE_DIR pluginterfaces/fst/fst.h NO_CMAKE_FIND_ROOT_PATH REQUIRED
     DOC "Debian's fst-dev headers")
 
 set(KRELLFORM_VST2_INTERFACE_DIR "${CMAKE_BINARY_DIR}/vst2-interface")
 set(vst2_header_dir "${KRELLFORM_VST2_INTERFACE_DIR}/pluginterfaces/vst2.x")
 
 file(READ "${KRELLFORM_FST_INCLUDE_DIR}/pluginterfaces/fst/fst.h" fst_text)
-set(flexible_speakers "t_fstSpeakerProperties speakers[];")
-string(FIND "${fst_text}" "${flexible_speakers}" flexible_speakers_at)
-if(flexible_speakers_at EQUAL -1)
-    message(FATAL_ERROR "fst.h no longer declares '${flexible_speakers}': check the speaker array by hand")
-endif()
-string(REPLACE "${flexible_speakers}" "t_fstSpeakerProperties speakers[8];" fst_text "${fst_text}")
+krellform_replace_exactly(fst_text
+    "t_fstSpeakerProperties speakers[];" "t_fstSpeakerProperties speakers[8];" fst.h)
 
 # FST leaves some requests and flags without their numbers (placeholders far above the
 # real range, or 0 for flags). These are the ones the framework's wrapper and host use;
@@ -38,11 +35,7 @@ foreach(numbered
     string(REPLACE "|" ";" numbered "${numbered}")
     list(GET numbered 0 placeholder)
     list(GET numbered 1 definition)
-    string(FIND "${fst_text}" "${placeholder}" placeholder_at)
-    if(placeholder_at EQUAL -1)
-        message(FATAL_ERROR "fst.h no longer declares '${placeholder}': check its number by hand")
-    endif()
-    string(REPLACE "${placeholder}" "${definition}" fst_text "${fst_text}")
+    krellform_replace_exactly(fst_text "${placeholder}" "${definition}" fst.h)
 endforeach()
 file(CONFIGURE OUTPUT "${vst2_header_dir}/fst.h" CONTENT "${fst_text}" @ONLY)
 

@@ -16,6 +16,11 @@ KRELLFORM_REALTIME_SANITIZER_PACKAGES=(
     clang-22 libclang-rt-22-dev
 )
 
+# The 32-bit Windows cross build (packaging/windows/).
+KRELLFORM_WINDOWS_PACKAGES=(
+    g++-mingw-w64-i686-posix libz-mingw-w64-dev libstb-dev
+)
+
 # Installs whatever is missing when run as root; otherwise names the one command to run.
 krellform_require_packages()
 {
@@ -30,6 +35,7 @@ krellform_require_packages()
 
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing missing packages: ${missing[*]}"
+        krellform_enable_architectures "${missing[@]}"
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     else
@@ -37,6 +43,23 @@ krellform_require_packages()
         echo "  sudo apt-get install -y ${missing[*]}" >&2
         exit 1
     fi
+}
+
+# Packages named package:arch need that architecture enabled before apt-get update.
+krellform_enable_architectures()
+{
+    local package
+    for package in "$@"; do
+        case "$package" in
+            *:*)
+                local arch="${package##*:}"
+                if [ "$arch" != "$(dpkg --print-architecture)" ] \
+                    && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+                    dpkg --add-architecture "$arch"
+                fi
+                ;;
+        esac
+    done
 }
 
 krellform_jobs()

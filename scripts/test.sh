@@ -34,5 +34,18 @@ realtime_sanitizer_suite()
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^RealtimeSafety\.'
 }
 
+# The 32-bit Windows DLLs, cross-built with mingw-w64, and their checks.
+windows_suite()
+{
+    krellform_require_packages "${KRELLFORM_WINDOWS_PACKAGES[@]}"
+
+    local build="$root/build/test-windows"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        --toolchain "$root/packaging/windows/i686-w64-mingw32.cmake" -DKRELLFORM_BUILD_BENCHMARKS=OFF
+    cmake --build "$build" --parallel "$jobs"
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+}
+
 main_suite
 realtime_sanitizer_suite
+windows_suite

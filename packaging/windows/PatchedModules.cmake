@@ -1,0 +1,21 @@
+# A copy of Debian's JUCE modules in the build tree, with the one change 32-bit MinGW
+# needs; the repository never holds JUCE itself.
+#
+# juce_win32_ComSmartPtr.h sends 32-bit MinGW down its own branch, which declares
+# __uuidof specialisations inside whatever namespace a COM interface is declared in;
+# GCC 12 rejects those for JUCE's interfaces in juce::ComTypes. mingw-w64 has long had
+# a working __uuidof on both pointer sizes, and JUCE registers its interfaces with it
+# (__CRT_UUID_DECL) for 64-bit MinGW, so 32-bit MinGW takes that branch as well.
+
+set(com_header juce_core/native/juce_win32_ComSmartPtr.h)
+
+file(COPY "${debian_juce_modules_dir}/" DESTINATION "${JUCE_MODULES_DIR}"
+    PATTERN "juce_win32_ComSmartPtr.h" EXCLUDE)
+
+file(READ "${debian_juce_modules_dir}/${com_header}" com_text)
+krellform_replace_exactly(com_text
+    "#if (JUCE_MINGW && JUCE_32BIT) || (! defined (_MSC_VER) && ! defined (__uuidof))"
+    "#if ! defined (_MSC_VER) && ! defined (__uuidof)"
+    ${com_header})
+# Written only when the text changes, so reconfiguring does not rebuild JUCE.
+file(CONFIGURE OUTPUT "${JUCE_MODULES_DIR}/${com_header}" CONTENT "${com_text}" @ONLY NEWLINE_STYLE CRLF)

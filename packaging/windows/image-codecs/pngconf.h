@@ -1,0 +1,2 @@
+// JUCE includes this after png.h; everything is declared there.
+#pragma once
