@@ -7,4 +7,5 @@ target_link_libraries(krellform_host_runtime PRIVATE juce_vst2_sdk)
 target_compile_definitions(krellform_host_runtime PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_VST=1
+    JUCE_PLUGINHOST_LV2=1
     JUCE_STANDALONE_APPLICATION=1)

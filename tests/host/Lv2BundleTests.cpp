@@ -1,0 +1,153 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+    // What LV2 hosts and their saved sessions know the plug-in by. Its parameters are
+    // known by this URI followed by ':' and the parameter's ID; the framework's host
+    // puts "des:" in front of such parameter URIs for its own parameter IDs.
+    constexpr auto pluginUri = "urn:tarnwicksound:krellform";
+
+    class Lv2Bundle : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            // The framework's host also reads the user's ~/.lv2, where an installed copy
+            // would shadow the bundle under test: give this process an empty home.
+            static juce::TemporaryFile emptyHome;
+            emptyHome.getFile().createDirectory();
+            setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+        }
+
+        void SetUp() override
+        {
+            const auto bundleFolder = juce::File (KRELLFORM_LV2_BUNDLE).getParentDirectory();
+            format.searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), false, false);
+        }
+
+        juce::OwnedArray<juce::PluginDescription> findKrellform()
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, pluginUri);
+            return found;
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> createKrellform()
+        {
+            const auto found = findKrellform();
+
+            if (found.isEmpty())
+                return {};
+
+            juce::String error;
+            auto instance = format.createInstanceFromDescription (*found.getFirst(), 48000.0, 256, error);
+            EXPECT_TRUE (error.isEmpty()) << error;
+
+            if (instance != nullptr)
+                instance->prepareToPlay (48000.0, 256);
+
+            return instance;
+        }
+
+        // Parameter changes travel between host and plug-in as events of a processed block,
+        // in both directions: nothing reaches the other side before the next one.
+        static void processOneBlock (juce::AudioPluginInstance& instance)
+        {
+            juce::AudioBuffer<float> audio (2, 256);
+            audio.clear();
+            juce::MidiBuffer midi;
+            instance.processBlock (audio, midi);
+        }
+
+        static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& id)
+        {
+            for (auto* parameter : instance.getParameters())
+                if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                    if (withId->getParameterID() == id)
+                        return parameter;
+
+            return nullptr;
+        }
+
+        juce::ScopedJuceInitialiser_GUI framework;
+        juce::LV2PluginFormat format;
+    };
+}
+
+TEST_F (Lv2Bundle, IsFoundByItsUriWithTheProductIdentity)
+{
+    const auto found = findKrellform();
+    ASSERT_EQ (found.size(), 1);
+
+    const auto& description = *found.getFirst();
+    EXPECT_EQ (description.fileOrIdentifier, "urn:tarnwicksound:krellform");
+    EXPECT_EQ (description.name, "Krellform");
+    EXPECT_EQ (description.manufacturerName, "tarnwicksound");
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_FALSE (description.isInstrument);
+}
+
+// LV2 has no parameter order (hosts list them as they like); the URIs are the identity.
+TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
+{
+    auto instance = createKrellform();
+    ASSERT_NE (instance, nullptr);
+
+    const std::pair<const char*, const char*> parameters[] {
+        { "des:urn:tarnwicksound:krellform:mix",        "Mix" },
+        { "des:urn:tarnwicksound:krellform:gainin",     "Gain in" },
+        { "des:urn:tarnwicksound:krellform:gainout",    "Gain out" },
+        { "des:urn:tarnwicksound:krellform:drive",      "Drive" },
+        { "des:urn:tarnwicksound:krellform:drive2",     "Drive 2" },
+        { "des:urn:tarnwicksound:krellform:tone",       "Tone" },
+        { "des:urn:tarnwicksound:krellform:tonepost",   "Tone Post" },
+        { "des:urn:tarnwicksound:krellform:symmetry",   "Symmetry" },
+        { "des:urn:tarnwicksound:krellform:filtermode", "Filter Mode" },
+    };
+
+    for (const auto& [id, name] : parameters)
+    {
+        auto* parameter = findParameter (*instance, id);
+        ASSERT_NE (parameter, nullptr) << id;
+        EXPECT_EQ (parameter->getName (64), name);
+    }
+
+    // The nine and the host's own bypass, which it makes of the bundle's "enabled" port.
+    EXPECT_EQ (instance->getParameters().size(), 10);
+}
+
+TEST_F (Lv2Bundle, StateRoundTripsThroughTheStateInterface)
+{
+    auto saved = createKrellform();
+    ASSERT_NE (saved, nullptr);
+
+    auto* savedMix = findParameter (*saved, "des:urn:tarnwicksound:krellform:mix");
+    auto* savedFilterMode = findParameter (*saved, "des:urn:tarnwicksound:krellform:filtermode");
+    ASSERT_TRUE (savedMix != nullptr && savedFilterMode != nullptr);
+    savedMix->setValueNotifyingHost (0.25f);
+    savedFilterMode->setValueNotifyingHost (1.0f);
+    processOneBlock (*saved);
+
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+
+    // The session keeps the processor's own 290-byte block under the plug-in's key.
+    EXPECT_TRUE (state.toString().contains ("<urn:tarnwicksound:krellform:StateString> \"290.")) << state.toString();
+
+    auto restored = createKrellform();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    // The plug-in reports the restored values to the host in its next block, not before.
+    processOneBlock (*restored);
+
+    juce::MemoryBlock restoredState;
+    restored->getStateInformation (restoredState);
+    EXPECT_EQ (restoredState.toString(), state.toString());
+    EXPECT_FLOAT_EQ (findParameter (*restored, "des:urn:tarnwicksound:krellform:mix")->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (findParameter (*restored, "des:urn:tarnwicksound:krellform:filtermode")->getValue(), 1.0f);
+}
