@@ -21,6 +21,11 @@ KRELLFORM_WINDOWS_PACKAGES=(
     g++-mingw-w64-i686-posix libz-mingw-w64-dev libstb-dev
 )
 
+# Windows' loader for the checks of the Windows build.
+KRELLFORM_WINE_PACKAGES=(
+    wine wine32:i386
+)
+
 # Installs whatever is missing when run as root; otherwise names the one command to run.
 krellform_require_packages()
 {

@@ -37,7 +37,7 @@ realtime_sanitizer_suite()
 # The 32-bit Windows DLLs, cross-built with mingw-w64, and their checks.
 windows_suite()
 {
-    krellform_require_packages "${KRELLFORM_WINDOWS_PACKAGES[@]}"
+    krellform_require_packages "${KRELLFORM_WINDOWS_PACKAGES[@]}" "${KRELLFORM_WINE_PACKAGES[@]}"
 
     local build="$root/build/test-windows"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

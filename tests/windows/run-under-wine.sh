@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs a cross-compiled Windows program under Wine, in a prefix of its own in the build
+# tree: run-under-wine.sh PREFIX PROGRAM [ARGUMENTS...]. Unix paths among the arguments
+# work as they are: Wine resolves them on its drive Z:, which is /.
+set -euo pipefail
+
+export WINEPREFIX="$1"
+shift
+export WINEDEBUG=-all
+# No Mono or Gecko: the plug-ins need neither, and fetching them would need a network.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# The first program creates the prefix; programs started meanwhile wait for it.
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot --init >/dev/null 2>&1
+        wineserver --wait
+    fi
+) 9>"$WINEPREFIX.lock"
+
+exec wine "$@"
