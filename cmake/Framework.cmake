@@ -35,19 +35,26 @@ target_link_libraries(krellform_juce_headers INTERFACE krellform_juce_settings)
 target_compile_definitions(krellform_juce_headers INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
-foreach(module IN LISTS KRELLFORM_JUCE_MODULES)
-    target_include_directories(krellform_juce_headers INTERFACE
-        $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_definitions(krellform_juce_headers INTERFACE
-        $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
-endforeach()
 
-# Links the framework itself into a test, tool or benchmark executable.
+# Gives a target the declarations of the listed modules, without their sources.
+function(krellform_declare_juce_modules target scope)
+    foreach(module IN LISTS ARGN)
+        target_include_directories(${target} ${scope}
+            $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} ${scope}
+            $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+endfunction()
+
+krellform_declare_juce_modules(krellform_juce_headers INTERFACE ${KRELLFORM_JUCE_MODULES})
+
+# Links the framework itself into a test, tool or benchmark executable: the plug-in's
+# modules, plus any extra modules named after the target.
 function(krellform_link_juce target)
     target_link_libraries(${target} PRIVATE
         krellform_juce_settings
         juce::juce_recommended_config_flags)
-    foreach(module IN LISTS KRELLFORM_JUCE_MODULES)
+    foreach(module IN LISTS KRELLFORM_JUCE_MODULES ARGN)
         target_link_libraries(${target} PRIVATE juce::${module})
     endforeach()
     # Debian's JUCE decodes images with the system's libpng and libjpeg.

@@ -1,9 +1,15 @@
 # The framework compiled once for every test, tool and benchmark executable, with the
-# hosting classes they use to load the built plug-ins the way a host does.
+# hosting classes they use to load the built plug-ins the way a host does, and the audio
+# file formats the tools read and write. The extra modules declare only classes of their
+# own, so binaries that also link KrellformCore see the plug-in's declarations unchanged.
+
+set(KRELLFORM_HOST_ONLY_JUCE_MODULES juce_audio_formats)
 
 add_library(krellform_host_runtime STATIC)
-krellform_link_juce(krellform_host_runtime)
+krellform_link_juce(krellform_host_runtime ${KRELLFORM_HOST_ONLY_JUCE_MODULES})
 target_link_libraries(krellform_host_runtime PRIVATE juce_vst2_sdk)
+target_link_libraries(krellform_host_runtime INTERFACE krellform_juce_headers)
+krellform_declare_juce_modules(krellform_host_runtime INTERFACE ${KRELLFORM_HOST_ONLY_JUCE_MODULES})
 target_compile_definitions(krellform_host_runtime PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_VST=1

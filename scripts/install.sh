@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the plug-ins and installs them into this user's plug-in folders.
+# Builds the plug-ins and installs them into this user's plug-in folders, then builds
+# krellform-render and renders its demonstration signal through the installed VST3.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,3 +28,12 @@ echo "Installed:"
 echo "  VST3: $vst3_dir/Krellform.vst3"
 echo "  VST2: $vst_dir/Krellform.so"
 echo "  LV2:  $lv2_dir/Krellform.lv2"
+
+# The main job: the render tool hosting the plug-in just installed.
+cmake --build "$build" --target krellform-render --parallel "$(krellform_jobs)"
+demo="$root/build/krellform-demo.wav"
+echo
+"$build/tools/render/krellform-render" --plugin "$vst3_dir/Krellform.vst3" --set drive=12 --set drive2=6 "$demo"
+echo
+echo "Demonstration rendered through the installed VST3 (drive 12 dB, drive 2 6 dB): $demo"
+echo "Render your own files with: $build/tools/render/krellform-render [options] INPUT.wav OUTPUT.wav (--help lists the options)"

@@ -1,0 +1,154 @@
+#include "RenderToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+
+ToolResult runRenderTool (const std::vector<juce::String>& arguments)
+{
+    juce::StringArray commandLine (KRELLFORM_RENDER_TOOL);
+
+    for (const auto& argument : arguments)
+        commandLine.add (argument);
+
+    juce::ChildProcess tool;
+
+    if (! tool.start (commandLine))
+        return { -1, "could not start " KRELLFORM_RENDER_TOOL };
+
+    auto output = tool.readAllProcessOutput().toStdString();
+
+    if (! tool.waitForProcessToFinish (60000))
+        return { -1, output + "\n(timed out)" };
+
+    return { static_cast<int> (tool.getExitCode()), output };
+}
+
+ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments)
+{
+    std::vector<std::string> words { KRELLFORM_RENDER_TOOL };
+
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& word : words)
+        argv.push_back (word.data());
+
+    argv.push_back (nullptr);
+
+    int terminal = -1;
+    const auto child = forkpty (&terminal, nullptr, nullptr, nullptr);
+
+    if (child < 0)
+        return { -1, "forkpty failed" };
+
+    if (child == 0)
+    {
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+
+    std::string output;
+    char chunk[4096];
+
+    // Reading ends with an error once the tool has exited and closed its side.
+    for (ssize_t length; (length = read (terminal, chunk, sizeof (chunk))) > 0;)
+        output.append (chunk, static_cast<size_t> (length));
+
+    close (terminal);
+    int status = 0;
+    waitpid (child, &status, 0);
+    return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, output };
+}
+
+ScratchFolder::ScratchFolder()
+    // CTest runs tests in parallel processes: the name must not depend on what exists.
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("krellform-render-test-" + juce::Uuid().toString()))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    folder.deleteRecursively();
+}
+
+juce::StringArray ScratchFolder::fileNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+void writeAudioFile (const juce::File& file, FileType type, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     int bitsPerSample)
+{
+    std::unique_ptr<juce::AudioFormat> format;
+
+    if (type == FileType::wav)
+        format = std::make_unique<juce::WavAudioFormat>();
+    else
+        format = std::make_unique<juce::AiffAudioFormat>();
+
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk()) << file.getFullPathName();
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitsPerSample, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+AudioFile readAudioFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    AudioFile result;
+
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << file.getFullPathName();
+        return result;
+    }
+
+    result.audio.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&result.audio, 0, result.audio.getNumSamples(), 0, true, true);
+    result.sampleRate = reader->sampleRate;
+    result.bitsPerSample = reader->bitsPerSample;
+    result.floatingPoint = reader->usesFloatingPointData;
+    return result;
+}
+
+bool AudioFileShape::operator== (const AudioFileShape& other) const
+{
+    return std::tie (floatingPoint, bitsPerSample, sampleRate, numChannels, numFrames)
+        == std::tie (other.floatingPoint, other.bitsPerSample, other.sampleRate, other.numChannels, other.numFrames);
+}
+
+AudioFileShape shapeOf (const AudioFile& file)
+{
+    return { file.floatingPoint, file.bitsPerSample, file.sampleRate, file.audio.getNumChannels(),
+             file.audio.getNumSamples() };
+}
+
+std::ostream& operator<< (std::ostream& out, const AudioFileShape& shape)
+{
+    return out << (shape.floatingPoint ? "float " : "integer ") << shape.bitsPerSample << "-bit, " << shape.sampleRate
+               << " Hz, " << shape.numChannels << " channels, " << shape.numFrames << " frames";
+}

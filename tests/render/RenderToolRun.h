@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <string>
+#include <vector>
+
+// Runs the built krellform-render with these arguments and waits for it.
+struct ToolResult
+{
+    int exitCode;
+    std::string output; // stdout and stderr together
+};
+
+ToolResult runRenderTool (const std::vector<juce::String>& arguments);
+
+// The same with stdout and stderr on a pseudo-terminal, as in an interactive shell.
+ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments);
+
+// A folder of its own for each test, removed afterwards.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
+    juce::StringArray fileNames() const;
+
+private:
+    juce::File folder;
+};
+
+struct AudioFile
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    unsigned int bitsPerSample = 0;
+    bool floatingPoint = false;
+};
+
+// What a written file is, apart from its samples.
+struct AudioFileShape
+{
+    bool floatingPoint;
+    unsigned int bitsPerSample;
+    double sampleRate;
+    int numChannels;
+    int numFrames;
+
+    bool operator== (const AudioFileShape& other) const;
+};
+
+AudioFileShape shapeOf (const AudioFile& file);
+std::ostream& operator<< (std::ostream& out, const AudioFileShape& shape);
+
+enum class FileType
+{
+    wav,
+    aiff
+};
+
+void writeAudioFile (const juce::File& file, FileType type, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     int bitsPerSample);
+AudioFile readAudioFile (const juce::File& file);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// One instance of a plug-in module, loaded through the framework's hosting classes as
+// a DAW loads it: a VST3 bundle or a VST2 library.
+class HostedPlugin
+{
+public:
+    // Throws RenderError naming the file when it holds no plug-in that loads.
+    HostedPlugin (const juce::File& pluginFile, double sampleRate, int blockSize);
+    ~HostedPlugin();
+
+    // This build tree's VST3, otherwise the one installed in ~/.vst3.
+    static juce::File findDefaultPlugin();
+
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+    juce::AudioPluginInstance& getInstance() noexcept { return *instance; }
+
+    // Throws RenderError if the plug-in does not process this many channels.
+    void prepare (int numChannels, double sampleRate, int blockSize);
+    void release();
+
+    void loadState (const juce::MemoryBlock& state);
+    juce::MemoryBlock saveState();
+
+private:
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostedPlugin)
+};

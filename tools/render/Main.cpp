@@ -1,0 +1,109 @@
+// krellform-render: renders audio through the Krellform plug-in, hosted as a DAW hosts
+// it. See renderUsage for the command line.
+
+#include "DemonstrationSignal.h"
+#include "HostedPlugin.h"
+#include "InputFile.h"
+#include "OutputFile.h"
+#include "ParameterUnits.h"
+#include "PluginInfo.h"
+#include "Render.h"
+#include "RenderError.h"
+#include "RenderOptions.h"
+#include "RenderProgress.h"
+#include "StateFile.h"
+
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+// The hosting classes log their progress through the framework's logger; on the command
+// line that is noise around the tool's own messages.
+class SilentLogger : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
+// Plug-ins are created at this rate before the input's own rate is known.
+constexpr double creationSampleRate = 48000.0;
+
+std::string describeOutput (const RenderOptions& options, const SignalSource& source)
+{
+    std::ostringstream text;
+    text << "Wrote " << options.outputFile.getFullPathName() << " ("
+         << juce::String (static_cast<double> (source.getLengthInFrames()) / source.getSampleRate(), 2) << " s, "
+         << source.getNumChannels() << (source.getNumChannels() == 1 ? " channel, " : " channels, ")
+         << source.getSampleRate() << " Hz, " << (options.format == OutputFormat::float32 ? "32-bit float" : "24-bit")
+         << ")";
+    return text.str();
+}
+
+int run (const RenderOptions& options)
+{
+    if (options.showHelp)
+    {
+        std::cout << renderUsage;
+        return 0;
+    }
+
+    const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
+    HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
+
+    if (options.showInfo)
+    {
+        printPluginInfo (plugin, std::cout);
+        return 0;
+    }
+
+    auto source = options.inputFile ? openInputFile (*options.inputFile) : makeDemonstrationSignal();
+    plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+
+    if (options.stateFile)
+        plugin.loadState (readStateFile (*options.stateFile));
+
+    for (const auto& setting : options.settings)
+        setParameterInOwnUnits (plugin.getInstance(), setting.id, setting.value);
+
+    OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
+    RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
+    render (plugin, *source, output, options.blockSize, progress);
+    plugin.release();
+
+    if (options.saveStateFile)
+        writeStateFile (*options.saveStateFile, plugin.saveState());
+
+    output.commit();
+    std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
+              << std::endl;
+    return 0;
+}
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    SilentLogger silentLogger;
+    juce::Logger::setCurrentLogger (&silentLogger);
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto exitCode = [&]
+    {
+        try
+        {
+            return run (parseRenderOptions (arguments));
+        }
+        catch (const RenderError& error)
+        {
+            std::cerr << "krellform-render: " << error.what() << std::endl;
+            return error.exitCode();
+        }
+    }();
+
+    juce::Logger::setCurrentLogger (nullptr);
+    return exitCode;
+}

@@ -1,0 +1,63 @@
+#include "PluginInfo.h"
+
+#include "ParameterUnits.h"
+
+#include <iomanip>
+
+namespace
+{
+void printIdentity (const juce::PluginDescription& description, std::ostream& out)
+{
+    const auto line = [&] (const char* label, const juce::String& value)
+    {
+        out << std::left << std::setw (14) << label << value << '\n';
+    };
+
+    line ("Name:", description.name);
+    line ("Vendor:", description.manufacturerName);
+    line ("Version:", description.version);
+    line ("Format:", description.pluginFormatName);
+    line ("Category:", description.category);
+    line ("Unique ID:", juce::String::toHexString (description.uniqueId));
+    line ("Channels:", juce::String (description.numInputChannels) + " in, "
+                           + juce::String (description.numOutputChannels) + " out");
+    line ("File:", description.fileOrIdentifier);
+}
+
+std::string shownRange (ParameterUnits& units)
+{
+    if (const auto range = units.getRange())
+        return formatNumber (range->start) + " to " + formatNumber (range->end);
+
+    return "(not numeric)";
+}
+
+void printParameters (juce::AudioPluginInstance& instance, std::ostream& out)
+{
+    out << "\nParameters:\n";
+    out << std::left << std::setw (7) << "Index" << std::setw (13) << "ID" << std::setw (14) << "Name"
+        << std::setw (20) << "Range" << "Value\n";
+
+    for (auto* parameter : instance.getParameters())
+    {
+        // Reading the range moves the parameter; put it back afterwards.
+        const auto value = parameter->getValue();
+        const auto shownValue = parameter->getCurrentValueAsText();
+        ParameterUnits units (*parameter);
+        const auto range = shownRange (units);
+        parameter->setValue (value);
+
+        out << std::left << std::setw (7) << parameter->getParameterIndex()
+            << std::setw (13) << parameterKey (*parameter)
+            << std::setw (14) << parameter->getName (1024)
+            << std::setw (20) << range
+            << shownValue << '\n';
+    }
+}
+}
+
+void printPluginInfo (HostedPlugin& plugin, std::ostream& out)
+{
+    printIdentity (plugin.getDescription(), out);
+    printParameters (plugin.getInstance(), out);
+}

@@ -1,0 +1,23 @@
+#include "Render.h"
+
+void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress)
+{
+    const auto numChannels = source.getNumChannels();
+    const auto totalFrames = source.getLengthInFrames();
+
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer noMidi;
+
+    for (juce::int64 done = 0; done < totalFrames;)
+    {
+        const auto numFrames = static_cast<int> (std::min<juce::int64> (blockSize, totalFrames - done));
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, numFrames);
+
+        source.read (block, numFrames);
+        plugin.getInstance().processBlock (block, noMidi);
+        output.write (block, numFrames);
+
+        done += numFrames;
+        progress.update (done);
+    }
+}

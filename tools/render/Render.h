@@ -1,0 +1,10 @@
+#pragma once
+
+#include "HostedPlugin.h"
+#include "OutputFile.h"
+#include "RenderProgress.h"
+#include "SignalSource.h"
+
+// Runs the whole source through the prepared plug-in in blocks of blockSize frames (the
+// last one shorter), as a DAW's offline render does, and writes every block out.
+void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress);

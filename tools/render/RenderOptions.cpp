@@ -1,0 +1,125 @@
+#include "RenderOptions.h"
+
+#include "RenderError.h"
+
+const char* const renderUsage =
+    "Usage: krellform-render [options] [INPUT] OUTPUT.wav\n"
+    "\n"
+    "Renders INPUT (WAV or AIFF) through the Krellform plug-in into OUTPUT (WAV, same\n"
+    "channel count and sample rate). Without INPUT it renders a demonstration signal.\n"
+    "\n"
+    "Options:\n"
+    "  --plugin PATH       plug-in to host: a .vst3 bundle or a VST2 .so\n"
+    "                      (default: Krellform.vst3 of the build tree, then ~/.vst3)\n"
+    "  --set ID=VALUE      set a parameter in its own units, e.g. --set drive=12\n"
+    "  --state FILE        load a saved state block before the --set values\n"
+    "  --save-state FILE   write the plug-in's state block after rendering\n"
+    "  --format 24|float   output samples: 24-bit integer (default) or 32-bit float\n"
+    "  --block N           samples per processing block (default 512)\n"
+    "  --info              print the plug-in's identity and parameters, then exit\n"
+    "  --help              print this text\n";
+
+namespace
+{
+constexpr int largestBlockSize = 65536;
+
+juce::File fileFromArgument (const juce::String& argument)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+}
+
+ParameterSetting parseSetting (const juce::String& argument)
+{
+    const auto id = argument.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto value = argument.fromFirstOccurrenceOf ("=", false, false).trim();
+
+    if (! argument.contains ("=") || id.isEmpty() || value.isEmpty())
+        throw badCommandLine ("--set expects ID=VALUE, got '" + argument.toStdString() + "'");
+
+    return { id, value };
+}
+
+OutputFormat parseFormat (const juce::String& argument)
+{
+    if (argument == "24")
+        return OutputFormat::pcm24;
+
+    if (argument == "float")
+        return OutputFormat::float32;
+
+    throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 24 or float)");
+}
+
+int parseBlockSize (const juce::String& argument)
+{
+    const auto size = argument.getLargeIntValue();
+
+    if (! argument.containsOnly ("0123456789") || size < 1 || size > largestBlockSize)
+        throw badCommandLine ("block size '" + argument.toStdString() + "' is not a whole number from 1 to "
+                              + std::to_string (largestBlockSize));
+
+    return static_cast<int> (size);
+}
+}
+
+RenderOptions parseRenderOptions (const juce::StringArray& arguments)
+{
+    RenderOptions options;
+    juce::StringArray positional;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        const auto valueOf = [&]() -> juce::String
+        {
+            if (i + 1 >= arguments.size())
+                throw badCommandLine (argument.toStdString() + " needs a value");
+
+            return arguments[++i];
+        };
+
+        if (argument == "--help" || argument == "-h")
+            options.showHelp = true;
+        else if (argument == "--info")
+            options.showInfo = true;
+        else if (argument == "--plugin")
+            options.pluginFile = fileFromArgument (valueOf());
+        else if (argument == "--set")
+            options.settings.push_back (parseSetting (valueOf()));
+        else if (argument == "--state")
+            options.stateFile = fileFromArgument (valueOf());
+        else if (argument == "--save-state")
+            options.saveStateFile = fileFromArgument (valueOf());
+        else if (argument == "--format")
+            options.format = parseFormat (valueOf());
+        else if (argument == "--block")
+            options.blockSize = parseBlockSize (valueOf());
+        else if (argument.startsWith ("-"))
+            throw badCommandLine ("unknown option '" + argument.toStdString() + "' (see --help)");
+        else
+            positional.add (argument);
+    }
+
+    if (options.showHelp || options.showInfo)
+        return options;
+
+    if (positional.isEmpty())
+        throw badCommandLine ("no output file given (see --help)");
+
+    if (positional.size() > 2)
+        throw badCommandLine ("too many files: '" + positional[2].toStdString() + "' (see --help)");
+
+    options.outputFile = fileFromArgument (positional[positional.size() - 1]);
+
+    if (positional.size() == 2)
+    {
+        options.inputFile = fileFromArgument (positional[0]);
+
+        if (*options.inputFile == options.outputFile)
+            throw badCommandLine ("the output file would overwrite the input file "
+                                  + options.outputFile.getFullPathName().toStdString());
+    }
+
+    return options;
+}

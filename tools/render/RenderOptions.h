@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+enum class OutputFormat
+{
+    pcm24,
+    float32
+};
+
+struct ParameterSetting
+{
+    juce::String id;
+    juce::String value;
+};
+
+// What one run of the tool was asked to do.
+struct RenderOptions
+{
+    std::optional<juce::File> pluginFile;
+    std::optional<juce::File> inputFile;
+    juce::File outputFile;
+    OutputFormat format = OutputFormat::pcm24;
+    std::vector<ParameterSetting> settings;
+    std::optional<juce::File> stateFile;
+    std::optional<juce::File> saveStateFile;
+    int blockSize = 512;
+    bool showInfo = false;
+    bool showHelp = false;
+};
+
+// Throws RenderError for anything it cannot make sense of; relative paths are taken
+// from the working directory.
+RenderOptions parseRenderOptions (const juce::StringArray& arguments);
+
+extern const char* const renderUsage;
