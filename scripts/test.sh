@@ -34,14 +34,16 @@ realtime_sanitizer_suite()
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^RealtimeSafety\.'
 }
 
-# The 32-bit Windows DLLs, cross-built with mingw-w64, and their checks.
+# The 32-bit Windows DLLs, cross-built with mingw-w64, and their checks under Wine,
+# which include matching the main build's audio output.
 windows_suite()
 {
     krellform_require_packages "${KRELLFORM_WINDOWS_PACKAGES[@]}" "${KRELLFORM_WINE_PACKAGES[@]}"
 
     local build="$root/build/test-windows"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        --toolchain "$root/packaging/windows/i686-w64-mingw32.cmake" -DKRELLFORM_BUILD_BENCHMARKS=OFF
+        --toolchain "$root/packaging/windows/i686-w64-mingw32.cmake" -DKRELLFORM_BUILD_BENCHMARKS=OFF \
+        -DKRELLFORM_LINUX_BUILD_DIR="$root/build/test"
     cmake --build "$build" --parallel "$jobs"
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 }

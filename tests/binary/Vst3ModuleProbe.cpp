@@ -1,6 +1,7 @@
 #include "BinaryProbes.h"
 #include "ExpectedIdentity.h"
 #include "LoadedModule.h"
+#include "ModuleLifetime.h"
 #include "MemoryStream.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -47,41 +48,6 @@ namespace
         void** out() noexcept                 { return reinterpret_cast<void**> (&pointer); }
 
         Interface* pointer = nullptr;
-    };
-
-    // Brings the module up and down the way hosts on each platform do.
-    class ModuleLifetime
-    {
-    public:
-        explicit ModuleLifetime (const LoadedModule& m) : module (m)
-        {
-           #if defined (_WIN32)
-            if (auto* initDll = module.findFunction<bool()> ("InitDll"))
-                entered = initDll();
-           #else
-            if (auto* moduleEntry = module.findFunction<bool (void*)> ("ModuleEntry"))
-                entered = moduleEntry (module.getNativeHandle());
-           #endif
-        }
-
-        ~ModuleLifetime()
-        {
-           #if defined (_WIN32)
-            if (auto* exitDll = module.findFunction<bool()> ("ExitDll"))
-                exitDll();
-           #else
-            if (auto* moduleExit = module.findFunction<bool()> ("ModuleExit"))
-                moduleExit();
-           #endif
-        }
-
-        ModuleLifetime (const ModuleLifetime&) = delete;
-        ModuleLifetime& operator= (const ModuleLifetime&) = delete;
-
-        bool entered = false;
-
-    private:
-        const LoadedModule& module;
     };
 
     void checkFactoryInfo (ProbeReport& report, IPluginFactory& factory)
