@@ -26,7 +26,7 @@ realtime_sanitizer_suite()
 {
     local build="$root/build/realtime-sanitizer"
     CC=clang-22 CXX=clang++-22 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF \
+        -DKRELLFORM_BUILD_PLUGINS=OFF \
         -DCMAKE_C_FLAGS="-fsanitize=realtime" \
         -DCMAKE_CXX_FLAGS="-fsanitize=realtime -fdelayed-template-parsing" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=realtime"
@@ -42,7 +42,7 @@ windows_suite()
 
     local build="$root/build/test-windows"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        --toolchain "$root/packaging/windows/i686-w64-mingw32.cmake" -DKRELLFORM_BUILD_BENCHMARKS=OFF \
+        --toolchain "$root/packaging/windows/i686-w64-mingw32.cmake" \
         -DKRELLFORM_LINUX_BUILD_DIR="$root/build/test"
     cmake --build "$build" --parallel "$jobs"
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
