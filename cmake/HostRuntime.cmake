@@ -14,4 +14,6 @@ target_compile_definitions(krellform_host_runtime PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_VST=1
     JUCE_PLUGINHOST_LV2=1
-    JUCE_STANDALONE_APPLICATION=1)
+    JUCE_STANDALONE_APPLICATION=1
+    # Editor tests run the message loop, and so the editor's timer, for a bounded time.
+    JUCE_MODAL_LOOPS_PERMITTED=1)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite through CTest: the main build, then
-# the same tests again in the sanitizer configurations.
+# the same tests again in the sanitizer configurations, and the editor's leak check.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -48,6 +48,27 @@ windows_suite()
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 }
 
+# The editor opened and closed many times in a debug build of just that test: there JUCE
+# reports objects still alive at exit and failed assertions, neither of which changes the
+# exit code, so the report itself is checked.
+editor_leak_check()
+{
+    local build="$root/build/leaks"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF
+    cmake --build "$build" --target krellform_editor_lifecycle_tests --parallel "$jobs"
+
+    local log="$build/editor-lifecycle.log"
+    if ! "$build/tests/krellform_editor_lifecycle_tests" > "$log" 2>&1 \
+        || grep -E "Leaked objects detected|Dangling pointer deletion|JUCE Assertion failure" "$log"; then
+        cat "$log"
+        echo "editor leak check failed" >&2
+        return 1
+    fi
+    echo "editor leak check passed"
+}
+
 main_suite
 realtime_sanitizer_suite
 windows_suite
+editor_leak_check

@@ -1,0 +1,25 @@
+#include "KrellformAudioProcessorEditor.h"
+
+namespace
+{
+    const juce::Colour selectedCellColour { 0xff472e2e };
+    // The artwork's well colour: an unselected cell looks like an empty slot.
+    const juce::Colour unselectedCellColour { 0xff1e2526 };
+}
+
+void KrellformAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // Nearest-neighbour scaling: every artwork pixel becomes a hard-edged 2 x 2 block.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    // The cells' states go first, to show through the artwork's transparent holes.
+    for (auto* button : { &legacyFilterButton, &filter6dBButton, &filter12dBButton })
+    {
+        g.setColour (button->getToggleState() ? selectedCellColour : unselectedCellColour);
+        g.fillRect (button->getBounds());
+    }
+
+    const auto width = backgroundImage.getWidth();
+    const auto height = backgroundImage.getHeight();
+    g.drawImage (backgroundImage, 0, 0, width * 2, height * 2, 0, 0, width, height);
+}

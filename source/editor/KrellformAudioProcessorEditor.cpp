@@ -1,0 +1,138 @@
+#include "KrellformAudioProcessorEditor.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+    // What tells one bar slider from another; the rest of their set-up is shared.
+    struct BarSettings
+    {
+        double start, end, interval;
+        double skew;
+        bool symmetricSkew;
+        double value;
+        double doubleClickValue;
+    };
+
+    void configureBar (juce::Slider& slider, const BarSettings& settings, const juce::String& suffix,
+                       juce::Component& editor, juce::Slider::Listener& listener, juce::LookAndFeel& lookAndFeel)
+    {
+        slider.setSliderStyle (juce::Slider::LinearBar);
+        slider.setRange (settings.start, settings.end, settings.interval);
+        slider.setSkewFactor (settings.skew, settings.symmetricSkew);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 90, 0);
+
+        // Without a text box the value shows only in this bubble, kept inside the editor.
+        if (suffix.isNotEmpty())
+        {
+            slider.setPopupDisplayEnabled (true, true, &editor, 2000);
+            slider.setTextValueSuffix (suffix);
+        }
+
+        // The value goes in before the listener, so opening the editor writes nothing.
+        slider.setValue (settings.value, juce::dontSendNotification);
+        slider.addListener (&listener);
+        slider.setDoubleClickReturnValue (true, settings.doubleClickValue);
+        slider.setLookAndFeel (&lookAndFeel);
+        editor.addAndMakeVisible (slider);
+    }
+
+    // The framework keeps this override private in the typed parameters; it is public in their base.
+    float normalisedDefaultOf (const juce::AudioProcessorParameter& parameter)
+    {
+        return parameter.getDefaultValue();
+    }
+}
+
+KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProcessor& processorToControl)
+    : AudioProcessorEditor (processorToControl),
+      audioProcessor (processorToControl)
+{
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
+
+    // Sized from the decoded artwork; this lays the controls out before they are configured.
+    setSize (backgroundImage.getWidth() * 2, backgroundImage.getHeight() * 2);
+
+    configureFloatSlider (mixSlider, audioProcessor.mixParam, "%");
+    configureFloatSlider (gainInSlider, audioProcessor.gainInParam, " dB");
+    configureFloatSlider (gainOutSlider, audioProcessor.gainOutParam, " dB");
+    configureFloatSlider (driveSlider, audioProcessor.driveParam, " dB");
+    configureFloatSlider (drive2Slider, audioProcessor.drive2Param, " dB");
+    configureIntSlider (toneSlider, audioProcessor.toneParam, 0.25, " Hz");
+    configureIntSlider (tonePostSlider, audioProcessor.tonePostParam, 0.25, " Hz");
+    configureFloatSlider (symmetrySlider, audioProcessor.symmetryParam, "%");
+
+    // The cells draw nothing themselves (paint shows their state under the artwork's holes),
+    // but still take clicks and show tips. Their states stay off until the first poll.
+    const std::tuple<juce::ToggleButton&, int, const char*> modeCells[] {
+        { legacyFilterButton, 0, "Legacy filter" },
+        { filter6dBButton, 1, "6dB/octave" },
+        { filter12dBButton, 2, "12dB/octave" },
+    };
+
+    for (auto& [button, mode, tooltip] : modeCells)
+    {
+        button.setRadioGroupId (1);
+        button.onClick = [this, mode = mode] { *audioProcessor.filterModeParam = mode; };
+        button.setAlpha (0.0f);
+        button.setTooltip (tooltip);
+        addAndMakeVisible (button);
+    }
+
+    startTimer (100);
+}
+
+KrellformAudioProcessorEditor::~KrellformAudioProcessorEditor()
+{
+}
+
+void KrellformAudioProcessorEditor::resized()
+{
+    // Twice the inside of each slot in the artwork, whatever the window's size.
+    mixSlider.setBounds (4, 56, 222, 16);
+    gainInSlider.setBounds (26, 90, 200, 16);
+    gainOutSlider.setBounds (26, 112, 200, 16);
+    driveSlider.setBounds (26, 160, 200, 16);
+    drive2Slider.setBounds (26, 194, 200, 16);
+    toneSlider.setBounds (26, 228, 172, 16);
+    tonePostSlider.setBounds (26, 262, 172, 16);
+    symmetrySlider.setBounds (26, 296, 200, 16);
+    legacyFilterButton.setBounds (204, 220, 22, 18);
+    filter6dBButton.setBounds (204, 240, 22, 18);
+    filter12dBButton.setBounds (204, 260, 22, 18);
+}
+
+void KrellformAudioProcessorEditor::configureFloatSlider (juce::Slider& slider, juce::AudioParameterFloat* parameter,
+                                                          juce::String suffix)
+{
+    const auto& range = parameter->range;
+
+    // Bars step in hundredths, which is also what their bubbles show.
+    configureBar (slider,
+                  { range.start, range.end, 0.01, range.skew, range.symmetricSkew,
+                    parameter->get(), range.convertFrom0to1 (normalisedDefaultOf (*parameter)) },
+                  suffix, *this, *this, editorLookAndFeel);
+}
+
+void KrellformAudioProcessorEditor::configureIntSlider (juce::Slider& slider, juce::AudioParameterInt* parameter,
+                                                        double skewFactor, juce::String suffix)
+{
+    const auto range = parameter->getRange();
+    const auto start = (double) range.getStart();
+    const auto end = (double) juce::jmax (range.getStart(), range.getEnd());
+    const auto defaultValue = (double) (int) (start + (end - start) * (double) normalisedDefaultOf (*parameter));
+
+    configureBar (slider,
+                  { start, end, 1.0, skewFactor, false, (double) parameter->get(), defaultValue },
+                  suffix, *this, *this, editorLookAndFeel);
+}
+
+juce::AudioProcessorEditor* KrellformAudioProcessor::createEditor()
+{
+    return new KrellformAudioProcessorEditor (*this);
+}
+
+bool KrellformAudioProcessor::hasEditor() const
+{
+    return true;
+}
