@@ -73,7 +73,7 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProc
     for (auto& [button, mode, tooltip] : modeCells)
     {
         button.setRadioGroupId (1);
-        button.onClick = [this, mode = mode] { *audioProcessor.filterModeParam = mode; };
+        button.onClick = [this, selectedMode = mode] { *audioProcessor.filterModeParam = selectedMode; };
         button.setAlpha (0.0f);
         button.setTooltip (tooltip);
         addAndMakeVisible (button);
