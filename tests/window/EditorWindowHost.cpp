@@ -1,0 +1,149 @@
+// A minimal host for the window test: loads a built VST3, keeps it processing silence on
+// an audio thread and shows its editor in a top-level window titled "Krellform window test".
+// It prints "window <X window id>", then answers commands from stdin:
+//   report  prints "parameter <name> <normalised value>" per parameter, then "end"
+//   quit    closes the window and exits
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::String& path, juce::String& error)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, path);
+
+        if (types.isEmpty())
+        {
+            error = "no VST3 plug-in found in " + path;
+            return {};
+        }
+
+        return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    }
+
+    class EditorWindow : public juce::DocumentWindow
+    {
+    public:
+        explicit EditorWindow (juce::AudioProcessorEditor& editor)
+            : DocumentWindow ("Krellform window test", juce::Colours::black, closeButton, false)
+        {
+            // Only on the desktop once it has its final size: a native window created at the
+            // default size races the window manager, which may answer with the old size.
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (&editor, true);
+            setResizable (false, false);
+            setTopLeftPosition (40, 40);
+            addToDesktop();
+            setVisible (true);
+        }
+
+        void closeButtonPressed() override
+        {
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    };
+
+    // A host's audio callback, in miniature.
+    class SilenceProcessing
+    {
+    public:
+        explicit SilenceProcessing (juce::AudioProcessor& processor)
+            : thread ([this, &processor]
+              {
+                  juce::AudioBuffer<float> buffer (2, 512);
+                  juce::MidiBuffer midi;
+
+                  while (! stop)
+                  {
+                      buffer.clear();
+                      processor.processBlock (buffer, midi);
+                      std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                  }
+              })
+        {
+        }
+
+        ~SilenceProcessing()
+        {
+            stop = true;
+            thread.join();
+        }
+
+    private:
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
+    void report (juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            std::cout << "parameter " << parameter->getName (100).removeCharacters (" ") << " "
+                      << parameter->getValue() << "\n";
+
+        std::cout << "end" << std::endl;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: " << argv[0] << " <Krellform.vst3>\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    juce::String error;
+    auto plugin = loadVst3 (juce::String::fromUTF8 (argv[1]), error);
+
+    if (plugin == nullptr)
+    {
+        std::cerr << "cannot load " << argv[1] << ": " << error << "\n";
+        return 1;
+    }
+
+    plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    {
+        SilenceProcessing audio (*plugin);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+
+        if (editor == nullptr)
+        {
+            std::cerr << "the plug-in has no editor\n";
+            return 1;
+        }
+
+        EditorWindow window (*editor);
+        std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
+
+        // Commands arrive on stdin; they are carried out on the message thread.
+        std::thread commands ([&plugin]
+        {
+            std::string line;
+
+            while (std::getline (std::cin, line) && line != "quit")
+                if (line == "report")
+                    juce::MessageManager::callAsync ([&plugin] { report (*plugin); });
+
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
+
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        commands.join();
+
+        window.clearContentComponent();
+        editor.reset();
+    }
+
+    plugin->releaseResources();
+    return 0;
+}

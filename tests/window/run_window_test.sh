@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Opens the built plug-in's editor in a real window on a private X server with a window
+# manager, drives it with real X input and checks the result through the host and a
+# screenshot, which is kept as <output dir>/editor-window.png.
+#
+# usage: run_window_test.sh <host> <Krellform.vst3> <Krellform.png> <output dir>
+set -euo pipefail
+
+host="$1" plugin="$2" artwork="$3" out="$4"
+mkdir -p "$out"
+work="$(mktemp -d)"
+pids=()
+
+cleanup()
+{
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "window test: $*" >&2
+    exit 1
+}
+
+# Retries a check for up to ten seconds.
+eventually()
+{
+    local deadline=$((SECONDS + 10))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# A display number well away from :0, which the framework falls back to when DISPLAY is
+# unset: other tests running meanwhile must not find this server. Another number is
+# tried when one is taken.
+for attempt in $(seq 20); do
+    : > "$work/display"
+    Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 640x480x24 -nolisten tcp \
+        3> "$work/display" 2> "$work/xvfb.log" &
+    xvfb=$!
+    deadline=$((SECONDS + 10))
+    while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.05
+    done
+    [ -s "$work/display" ] && break
+    kill "$xvfb" 2>/dev/null || true
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+pids+=("$xvfb")
+export DISPLAY=":$(cat "$work/display")"
+
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+eventually wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+coproc HOST { exec "$host" "$plugin" 2> "$work/host.log"; }
+pids+=("$HOST_PID")
+
+# The host names its window; it is ours once a search for the title finds it visible.
+read -r -t 30 word window <&"${HOST[0]}" && [ "$word" = window ] \
+    || fail "the host did not open a window: $(cat "$work/host.log")"
+window_is_visible()
+{
+    timeout 10 xdotool search --sync --onlyvisible --name '^Krellform window test$' 2>/dev/null | grep -qx "$window"
+}
+eventually window_is_visible || fail "window $window is not visible"
+
+# The value of one parameter, as the host sees it (normalised).
+parameter()
+{
+    local word name value result=""
+    echo report >&"${HOST[1]}"
+    while read -r -t 5 word name value <&"${HOST[0]}"; do
+        [ "$word" = end ] && break
+        [ "$name" = "$1" ] && result="$value"
+    done
+    echo "$result"
+}
+
+is() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a - b < 1e-6 && b - a < 1e-6) }'; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+drive_rose() { above "$(parameter Drive)" 0.5; }
+filter_mode_is_12dB() { is "$(parameter FilterMode)" 1; }
+mix_moved() { above "$(parameter Mix)" 0.8; }
+mix_is_50() { is "$(parameter Mix)" 0.5; }
+
+convert "$artwork" -alpha off -scale 200% "$work/artwork2x.png"
+
+# Compares a region of the screenshot with the artwork at 2x. The window's last column is
+# always left out: the framework's renderer softens it.
+region_matches()
+{
+    local geometry="$1"
+    convert "$work/artwork2x.png" -crop "$geometry" +repage "$work/expected.png"
+    convert "$out/editor-window.png" -alpha off -crop "$geometry" +repage "$work/actual.png"
+    [ "$(compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>&1)" = 0 ]
+}
+
+pixel() { convert "$out/editor-window.png" -format "%[hex:u.p{$1,$2}]" info:; }
+
+take_screenshot()
+{
+    xwd -silent -id "$window" | convert xwd:- "$out/editor-window.png" \
+        && [ "$(identify -format %wx%h "$out/editor-window.png")" = 230x328 ]
+}
+
+# The plug-in's own window inside the host's is up once the artwork shows.
+shows_title() { take_screenshot && region_matches 229x56+0+0; }
+eventually shows_title || fail "the editor did not appear: $(cat "$work/host.log")"
+is "$(parameter Drive)" 0 || fail "drive does not start at 0"
+
+# Drag the drive bar from its left end to near its right end.
+xdotool mousemove --window "$window" 30 168 mousedown 1 \
+    mousemove --window "$window" 80 168 mousemove --window "$window" 160 168 \
+    mousemove --window "$window" 220 168 mouseup 1
+eventually drive_rose || fail "drive did not rise: $(parameter Drive)"
+
+xdotool mousemove --window "$window" 215 269 click 1
+eventually filter_mode_is_12dB || fail "filter mode is not 12 dB: $(parameter FilterMode)"
+
+# Move mix away from its default, then double-click it back there.
+xdotool mousemove --window "$window" 210 64 click 1
+eventually mix_moved || fail "mix did not move: $(parameter Mix)"
+xdotool mousemove --window "$window" 210 64 click --repeat 2 --delay 80 1
+eventually mix_is_50 || fail "mix did not return to 50: $(parameter Mix)"
+
+# Out of the way of the bubbles and tips, which fade; then the window must show the
+# artwork at twice its size and the selected cell lit.
+xdotool mousemove 630 470
+screenshot_is_right()
+{
+    take_screenshot || return 1
+    region_matches 229x56+0+0 || return 1      # rules, title, maker, MIX label
+    region_matches 26x256+0+72 || return 1     # icons and the left ends of the frames
+    region_matches 229x16+0+312 || return 1    # below the symmetry bar, with the version
+    [ "$(pixel 205 221)" = 1E2526 ] && [ "$(pixel 205 241)" = 1E2526 ] && [ "$(pixel 205 261)" = 472E2E ]
+}
+
+eventually screenshot_is_right || fail "the screenshot $out/editor-window.png does not show the expected window"
+
+echo quit >&"${HOST[1]}"
+wait "$HOST_PID" || fail "the host failed: $(cat "$work/host.log")"
+echo "window test passed; screenshot: $out/editor-window.png"
