@@ -3,8 +3,8 @@
 #include <thread>
 
 // Opening and closing the window many times while the audio thread runs must leave nothing
-// behind: in a build with JUCE's leak detector, objects still alive at exit are reported,
-// and the test's wrapper fails on that report.
+// behind. scripts/test.sh also runs this in a debug build, where JUCE's leak detector
+// reports objects still alive at exit, and fails on that report.
 TEST_F (EditorTest, OpensAndClosesFiftyTimesWhileTheProcessorRuns)
 {
     processor.prepareToPlay (48000.0, 256);
