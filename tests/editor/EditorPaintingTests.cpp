@@ -114,3 +114,31 @@ TEST_F (EditorPainting, TheSelectedModeCellIsLit)
         }
     }
 }
+
+// The cells draw nothing themselves: pressed or hovered, a cell shows only its fill and glyph.
+TEST_F (EditorPainting, CellsShowOnlyTheirFillAndGlyphWhateverTheMouseDoes)
+{
+    openEditor();
+    ASSERT_TRUE (waitForPoll());
+
+    for (auto state : { juce::Button::buttonNormal, juce::Button::buttonOver, juce::Button::buttonDown })
+    {
+        for (auto* cell : modeCells())
+            cell->setState (state);
+
+        const auto window = snapshot();
+
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const auto fill = i == 0 ? 0xff472e2eu : 0xff1e2526u;
+            const auto bounds = modeCells()[i]->getBounds();
+
+            for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+                for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+                {
+                    const auto argb = argbAt (window, x, y);
+                    ASSERT_TRUE (argb == fill || argb == 0xff677d82) << "state " << state << ", cell " << i << " at " << x << ", " << y;
+                }
+        }
+    }
+}
