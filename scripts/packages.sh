@@ -23,9 +23,12 @@ KRELLFORM_WINDOWS_PACKAGES=(
     g++-mingw-w64-i686-posix libz-mingw-w64-dev libstb-dev
 )
 
-# Windows' loader for the checks of the Windows build.
+# Windows' loader for the checks of the Windows build, and a virtual X display with
+# 32-bit Mesa for its editor (without them Wine offers no DXGI factory and the
+# framework's vblank thread crashes, which real Windows never does).
 KRELLFORM_WINE_PACKAGES=(
     wine wine32:i386
+    xvfb xauth libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
 )
 
 # Installs whatever is missing when run as root; otherwise names the one command to run.

@@ -1,5 +1,6 @@
 #include "ProbeReport.h"
 
+#include <BinaryData.h>
 #include <juce_graphics/juce_graphics.h>
 
 // JUCE's image loaders in the Windows build, through the libpng and libjpeg entry points
@@ -108,6 +109,35 @@ namespace
                 report.expectEqual (readBack.getPixelAt (x, 0).getARGB(), opaque.pixels[static_cast<size_t> (x)],
                                     "pixel " + std::to_string (x));
     }
+
+    // The editor's background, as the plug-ins embed it.
+    void checkArtwork (ProbeReport& report)
+    {
+        report.beginCase ("the embedded artwork");
+        const auto artwork = juce::ImageFileFormat::loadFrom (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
+        report.expect (artwork.isValid(), "the artwork decodes");
+        report.expectEqual (artwork.getWidth(), 115, "width");
+        report.expectEqual (artwork.getHeight(), 164, "height");
+
+        if (! artwork.isValid())
+            return;
+
+        struct Pixel { int x, y; juce::uint32 argb; const char* what; };
+
+        const Pixel pixels[] {
+            { 0, 0, 0xff2c3638, "panel" },
+            { 60, 1, 0xffac2b2b, "rule above the title" },
+            { 60, 13, 0xff2b2dac, "rule below the title" },
+            { 1, 27, 0xff677d82, "mix frame" },
+            { 2, 28, 0xff1e2526, "mix well" },
+            { 12, 44, 0xff535c80, "gain in frame, left end" },
+            { 62, 44, 0xff69586a, "gain in frame, middle" },
+            { 113, 44, 0xff805353, "gain in frame, right end" },
+        };
+
+        for (const auto& row : pixels)
+            report.expectEqual (artwork.getPixelAt (row.x, row.y).getARGB(), row.argb, row.what);
+    }
 }
 
 int main()
@@ -119,5 +149,6 @@ int main()
 
     checkDamagedFiles (report);
     checkRoundTrip (report);
+    checkArtwork (report);
     return report.finish();
 }
