@@ -4,7 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // JUCE's image loaders in the Windows build, through the libpng and libjpeg entry points
-// this build provides: PNG files of each kind a plug-in's artwork might be, decoded to
+// this build provides. PNG files of each kind a plug-in's artwork might be, decoded to
 // the pixels JUCE's own loader gives them everywhere else (alpha premultiplied, and read
 // back unpremultiplied, so 255 at alpha 128 comes back as 253).
 namespace
@@ -110,6 +110,38 @@ namespace
                                     "pixel " + std::to_string (x));
     }
 
+    // JPEG is lossy, so a flat colour comes back within a few steps per channel; a file
+    // cut off after its start marker gives no image.
+    void checkJpeg (ProbeReport& report)
+    {
+        report.beginCase ("JPEG written and read back");
+        const juce::Colour colour (0xff2080c0);
+        juce::Image flat (juce::Image::RGB, 16, 16, false);
+        flat.clear (flat.getBounds(), colour);
+
+        juce::MemoryOutputStream written;
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (1.0f);
+        report.expect (jpeg.writeImageToStream (flat, written), "the image is written");
+
+        const auto readBack = juce::ImageFileFormat::loadFrom (written.getData(), written.getDataSize());
+        report.expect (readBack.isValid(), "the written file decodes");
+        report.expectEqual (readBack.getWidth(), 16, "width");
+        report.expectEqual (readBack.getHeight(), 16, "height");
+
+        if (readBack.isValid())
+        {
+            const auto centre = readBack.getPixelAt (8, 8);
+            const auto near = [] (juce::uint8 actual, int expected) { return std::abs (actual - expected) <= 3; };
+            report.expect (near (centre.getRed(), 0x20) && near (centre.getGreen(), 0x80) && near (centre.getBlue(), 0xc0),
+                           "the colour survives: " + centre.toDisplayString (false).toStdString());
+        }
+
+        const auto* start = static_cast<const juce::uint8*> (written.getData());
+        const Bytes truncated (start, start + 24);
+        report.expect (! decode (truncated).isValid(), "a file cut off after its header gives no image");
+    }
+
     // The editor's background, as the plug-ins embed it.
     void checkArtwork (ProbeReport& report)
     {
@@ -149,6 +181,7 @@ int main()
 
     checkDamagedFiles (report);
     checkRoundTrip (report);
+    checkJpeg (report);
     checkArtwork (report);
     return report.finish();
 }
