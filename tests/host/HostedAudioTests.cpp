@@ -12,6 +12,11 @@ struct Deliverable
     juce::String (*path)();
 };
 
+void PrintTo (const Deliverable& deliverable, std::ostream* out)
+{
+    *out << deliverable.name;
+}
+
 class HostedAudio : public testing::TestWithParam<Deliverable>
 {
 protected:
@@ -70,4 +75,4 @@ TEST_P (HostedAudio, ProcessesExactlyLikeTheProcessorItself)
 INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, HostedAudio,
                           testing::Values (Deliverable { "Vst3", &HostedPlugin::builtVst3 },
                                            Deliverable { "Vst2", &HostedPlugin::builtVst2 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& instance) { return std::string (instance.param.name); });
