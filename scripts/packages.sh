@@ -18,6 +18,12 @@ KRELLFORM_REALTIME_SANITIZER_PACKAGES=(
     clang-22 libclang-rt-22-dev
 )
 
+# The fuzzer and ThreadSanitizer steps (scripts/sanitizers.sh): Debian's clang with its
+# sanitizer and libFuzzer runtimes.
+KRELLFORM_SANITIZER_PACKAGES=(
+    clang-14 libclang-rt-14-dev
+)
+
 # The 32-bit Windows cross build (packaging/windows/).
 KRELLFORM_WINDOWS_PACKAGES=(
     g++-mingw-w64-i686-posix libz-mingw-w64-dev libstb-dev

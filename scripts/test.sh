@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite through CTest: the main build, then
-# the same tests again in the sanitizer configurations, and the editor's leak check.
+# the same tests again in the sanitizer configurations, the editor's leak check, and the
+# state fuzzer and ThreadSanitizer steps of scripts/sanitizers.sh.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -72,3 +73,4 @@ main_suite
 realtime_sanitizer_suite
 windows_suite
 editor_leak_check
+bash "$root/scripts/sanitizers.sh"

@@ -29,7 +29,7 @@ namespace
 
     void restoreFloat (juce::AudioParameterFloat& parameter, const juce::XmlElement& settings)
     {
-        assignRestoredValue (parameter, settings.getDoubleAttribute (parameter.getParameterID()));
+        assignRestoredValue (parameter, StateText::toDouble (settings.getStringAttribute (parameter.getParameterID())));
     }
 
     void restoreInt (juce::AudioParameterInt& parameter, const juce::XmlElement& settings)
@@ -59,7 +59,7 @@ void KrellformAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KrellformAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto document = getXmlFromBinary (data, sizeInBytes);
+    const auto document = XmlStateBlock::read (data, sizeInBytes);
 
     if (document == nullptr)
         return;
@@ -77,7 +77,7 @@ void KrellformAudioProcessor::setStateInformation (const void* data, int sizeInB
     // gain at 0 dB. A negative one (or nan) leaves both gains as read above.
     if (settings->hasAttribute ("gain"))
     {
-        const auto gain = settings->getDoubleAttribute ("gain");
+        const auto gain = StateText::toDouble (settings->getStringAttribute ("gain"));
 
         if (gain >= 0.0)
         {

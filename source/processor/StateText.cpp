@@ -11,6 +11,41 @@ namespace StateText
         return juce::String ((double) value, 20, false);
     }
 
+    double toDouble (const juce::String& text)
+    {
+        // Beyond four digits an exponent means infinity or zero anyway.
+        constexpr int longestExponent = 4;
+
+        auto character = text.getCharPointer().findEndOfWhitespace();
+
+        if (*character == '-' || *character == '+')
+            ++character;
+
+        while (character.isDigit() || *character == '.')
+            ++character;
+
+        if (*character != 'e' && *character != 'E')
+            return text.getDoubleValue();
+
+        ++character;
+
+        if (*character == '-' || *character == '+')
+            ++character;
+
+        while (*character == '0')
+            ++character;
+
+        const auto exponentStart = character;
+
+        while (character.isDigit())
+            ++character;
+
+        if (character.getAddress() - exponentStart.getAddress() <= longestExponent)
+            return text.getDoubleValue();
+
+        return (juce::String (text.getCharPointer(), exponentStart) + "9999" + juce::String (character)).getDoubleValue();
+    }
+
     int toInteger (const juce::String& text) noexcept
     {
         auto character = text.getCharPointer();

@@ -10,6 +10,11 @@ namespace StateText
     // after the point: 12.3f is "12.30000019073486328125", 50 is "50.00000000000000000000".
     juce::String fromFloat (float value);
 
+    // Reads the number at the start of the text the way the framework's getDoubleValue
+    // does (0 when there is none), except that exponents too long for an int, which
+    // overflow inside the framework, count as the infinity or zero they stand for.
+    double toDouble (const juce::String& text);
+
     // Reads an integer the way C's atoi does: leading white space, an optional sign,
     // then decimal digits up to the first other character; 0 when there are none.
     // Values beyond int saturate instead of overflowing.

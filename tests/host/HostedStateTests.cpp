@@ -1,45 +1,30 @@
 #include "HostedPlugin.h"
 #include "KrellformAudioProcessor.h"
+#include "StateBlocks.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    const juce::String knownText =
-        "<root><version>1.3</version><settings mix=\"12.3\" gainin=\"-37.1\" gainout=\"3.3\" drive=\"7.77\" "
-        "drive2=\"49.9\" tone=\"440\" tonepost=\"5000\" symmetry=\"0.1\" filtermode=\"2\"/></root>";
+    using StateBlocks::restore;
 
-    juce::MemoryBlock blockOf (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
-    void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& state)
-    {
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-    }
-
-    // What the processor itself saves after restoring the known block.
-    juce::MemoryBlock knownState()
-    {
-        KrellformAudioProcessor processor;
-        restore (processor, blockOf (knownText));
-
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        return state;
-    }
+    const auto knownBlock = StateBlocks::withSettings ("mix=\"12.3\" gainin=\"-37.1\" gainout=\"3.3\" drive=\"7.77\" "
+                                                       "drive2=\"49.9\" tone=\"440\" tonepost=\"5000\" symmetry=\"0.1\" "
+                                                       "filtermode=\"2\"");
 
     juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         return state;
+    }
+
+    // What the processor itself saves after restoring the known block.
+    juce::MemoryBlock knownState()
+    {
+        KrellformAudioProcessor processor;
+        restore (processor, knownBlock);
+        return stateOf (processor);
     }
 
     juce::uint32 bigEndianAt (const juce::MemoryBlock& data, size_t offset)
@@ -104,7 +89,7 @@ TEST (HostedState, Vst3WrapsTheBlockInAVst2BankAndRoundTrips)
 
     auto first = HostedPlugin::load (HostedPlugin::builtVst3());
     ASSERT_NE (first, nullptr);
-    restore (*first, hostedStateWithComponentState (blockOf (knownText)));
+    restore (*first, hostedStateWithComponentState (knownBlock));
 
     const auto hostedState = stateOf (*first);
     const auto component = componentStateOf (hostedState);
@@ -138,8 +123,7 @@ TEST (HostedState, Vst2ChunkIsTheBareBlockAndRoundTrips)
 
     auto first = HostedPlugin::load (HostedPlugin::builtVst2());
     ASSERT_NE (first, nullptr);
-    const auto block = blockOf (knownText);
-    ASSERT_TRUE (juce::VSTPluginFormat::setChunkData (first.get(), block.getData(), (int) block.getSize(), false));
+    ASSERT_TRUE (juce::VSTPluginFormat::setChunkData (first.get(), knownBlock.getData(), (int) knownBlock.getSize(), false));
 
     juce::MemoryBlock chunk;
     ASSERT_TRUE (juce::VSTPluginFormat::getChunkData (first.get(), chunk, false));

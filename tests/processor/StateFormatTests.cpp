@@ -5,6 +5,8 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,6 +105,28 @@ TEST (StateFormat, FloatTextIsTheExactValueWithTwentyDecimals)
         EXPECT_EQ (StateText::fromFloat (c.value), c.text) << c.value;
 }
 
+TEST (StateFormat, FloatsAreReadUpToTheirFirstOtherCharacter)
+{
+    const auto infinity = std::numeric_limits<double>::infinity();
+    const struct { const char* text; double value; } cases[] = {
+        { "12.3", 12.3 },
+        { " -6.5dB", -6.5 },
+        { "x1", 0.0 },
+        { "", 0.0 },
+        { "2.5e1", 25.0 },
+        { "1e999", infinity },
+        { "-1e4294967297", -infinity },
+        { "1e-4294967297", 0.0 },
+        { "1e0000000000000000002", 100.0 },
+        { "-inf", -infinity },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateText::toDouble (c.text), c.value) << c.text;
+
+    EXPECT_TRUE (std::isnan (StateText::toDouble ("nan")));
+}
+
 TEST (StateFormat, IntegersAreReadAsAtoiReadsThem)
 {
     const struct { const char* text; int value; } cases[] = {
@@ -178,6 +202,7 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
         { "negative length field", header (magic, 0xfffffff0) + fullText + '\0', defaults, {} },
         { "text that is not XML", blockOf ("mix=30 tone=440"), defaults, {} },
         { "text cut short", blockOf (fullText.substr (0, 100)), defaults, {} },
+        { "text that is not UTF-8", blockOf ("<root><settings colour=\"\xc3 \" mix=\"25\"/></root>"), defaults, {} },
         { "no settings", blockOf ("<root><version>1.3</version><setting mix=\"25\"/></root>"), defaults, {} },
     };
 

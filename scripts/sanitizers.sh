@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The sanitizer steps of the test run, each in a small build tree of its own compiled
+# with Debian's clang: the state-restore fuzzer (address and undefined behaviour) and
+# the restore-while-processing test under ThreadSanitizer. Called by test.sh; skipped
+# when clang is missing and cannot be installed. Any finding fails the run.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/packages.sh"
+
+fuzz_seconds="${KRELLFORM_FUZZ_SECONDS:-60}"
+
+# Usage: configure_sanitizer_build <build dir> <optimisation flag> <cmake options...>
+configure_sanitizer_build()
+{
+    local build="$1"
+    local flags="$2 -gline-tables-only"
+    shift 2
+    cmake -S "$root" -B "$build" -G Ninja \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE= \
+        "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
+        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF "$@"
+}
+
+# ThreadSanitizer of clang 14 cannot map its shadow memory under the address space
+# randomisation of some newer kernels; such a start is retried without randomisation.
+run_thread_sanitized()
+{
+    local log="$1"
+    shift
+    if "$@" > "$log" 2>&1; then
+        cat "$log"
+        return 0
+    fi
+    if grep -q "unexpected memory mapping" "$log"; then
+        setarch "$(uname -m)" -R "$@"
+        return
+    fi
+    cat "$log"
+    return 1
+}
+
+fuzz_state_restore()
+{
+    local build="$root/build/fuzz"
+    # Optimised: the fuzzer's speed is the number of inputs it gets through.
+    configure_sanitizer_build "$build" -O1 -DKRELLFORM_BUILD_TESTS=OFF -DKRELLFORM_BUILD_FUZZERS=ON \
+        -DKRELLFORM_SANITIZERS=fuzzer-no-link,address,undefined
+    cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_fuzzer
+
+    # New inputs go to a scratch corpus; the committed seeds are only read.
+    local corpus="$build/state-corpus"
+    local log="$build/state-fuzzer.log"
+    mkdir -p "$corpus"
+
+    if ! "$build/tests/fuzz/krellform_state_fuzzer" "$corpus" "$root/tests/fuzz/corpus" \
+            -dict="$root/tests/fuzz/state.dict" -max_total_time="$fuzz_seconds" -timeout=10 \
+            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/" > "$log" 2>&1; then
+        tail -n 80 "$log"
+        echo "State-restore fuzzer failed: the input that did it is in $build/ (crash-*, timeout-*, oom-*)" >&2
+        return 1
+    fi
+
+    local runs
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+    echo "State-restore fuzzer: $runs inputs in $fuzz_seconds s, no findings."
+}
+
+thread_sanitize_state_restore()
+{
+    local build="$root/build/tsan"
+    # Unoptimised: the test runs for well under a second, and it compiles faster.
+    configure_sanitizer_build "$build" -O0 -DKRELLFORM_BUILD_TESTS=ON -DKRELLFORM_HOST_PLUGINS=OFF \
+        -DKRELLFORM_SANITIZERS=thread
+    cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_concurrency_tests
+
+    TSAN_OPTIONS="halt_on_error=1" run_thread_sanitized "$build/state-concurrency.log" \
+        "$build/tests/krellform_state_concurrency_tests"
+}
+
+if [ "$(id -u)" -eq 0 ]; then
+    krellform_require_packages "${KRELLFORM_SANITIZER_PACKAGES[@]}"
+fi
+
+if ! command -v clang++-14 > /dev/null; then
+    echo "clang++-14 is missing: skipping the sanitizer steps (sudo apt-get install -y ${KRELLFORM_SANITIZER_PACKAGES[*]})"
+    exit 0
+fi
+
+fuzz_state_restore
+thread_sanitize_state_restore
