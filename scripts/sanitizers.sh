@@ -19,7 +19,7 @@ configure_sanitizer_build()
     cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE= \
         "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
-        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF "$@"
+        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF -DKRELLFORM_BUILD_TOOLS=OFF "$@"
 }
 
 # ThreadSanitizer of clang 14 cannot map its shadow memory under the address space

@@ -13,37 +13,54 @@ namespace StateText
 
     double toDouble (const juce::String& text)
     {
-        // Beyond four digits an exponent means infinity or zero anyway.
-        constexpr int longestExponent = 4;
+        // Beyond this an exponent means infinity or zero anyway.
+        constexpr int largestExponent = 99999;
 
         auto character = text.getCharPointer().findEndOfWhitespace();
+        const auto negative = *character == '-';
 
-        if (*character == '-' || *character == '+')
+        if (negative || *character == '+')
             ++character;
 
-        while (character.isDigit() || *character == '.')
-            ++character;
+        juce::String digits;
+        int fractionDigits = 0;
 
-        if (*character != 'e' && *character != 'E')
+        for (; character.isDigit(); ++character)
+            digits += *character;
+
+        if (*character == '.')
+            for (++character; character.isDigit(); ++character, ++fractionDigits)
+                digits += *character;
+
+        // No digits: nan, inf or no number at all, which the framework reads safely.
+        if (digits.isEmpty())
             return text.getDoubleValue();
 
-        ++character;
+        digits = digits.trimCharactersAtStart ("0");
 
-        if (*character == '-' || *character == '+')
+        if (digits.isEmpty())
+            return negative ? -0.0 : 0.0;
+
+        int exponent = 0;
+
+        if (*character == 'e' || *character == 'E')
+        {
             ++character;
+            const auto negativeExponent = *character == '-';
 
-        while (*character == '0')
-            ++character;
+            if (negativeExponent || *character == '+')
+                ++character;
 
-        const auto exponentStart = character;
+            for (; character.isDigit(); ++character)
+                exponent = juce::jmin (exponent * 10 + (int) (*character - '0'), largestExponent);
 
-        while (character.isDigit())
-            ++character;
+            if (negativeExponent)
+                exponent = -exponent;
+        }
 
-        if (character.getAddress() - exponentStart.getAddress() <= longestExponent)
-            return text.getDoubleValue();
-
-        return (juce::String (text.getCharPointer(), exponentStart) + "9999" + juce::String (character)).getDoubleValue();
+        // The same number with all its digits before the point: nothing counts as significant
+        // that is not.
+        return ((negative ? "-" : "") + digits + "e" + juce::String (exponent - fractionDigits)).getDoubleValue();
     }
 
     int toInteger (const juce::String& text) noexcept

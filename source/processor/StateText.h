@@ -10,9 +10,11 @@ namespace StateText
     // after the point: 12.3f is "12.30000019073486328125", 50 is "50.00000000000000000000".
     juce::String fromFloat (float value);
 
-    // Reads the number at the start of the text the way the framework's getDoubleValue
-    // does (0 when there is none), except that exponents too long for an int, which
-    // overflow inside the framework, count as the infinity or zero they stand for.
+    // Reads the number at the start of the text as the framework's getDoubleValue does
+    // (0 when there is none, nan and inf as such), but exactly. The framework counts the
+    // zeros after the point as significant and drops every digit after the 18th, so
+    // tiny values would change on each reload; and it overflows an int on exponents
+    // longer than nine digits.
     double toDouble (const juce::String& text);
 
     // Reads an integer the way C's atoi does: leading white space, an optional sign,
