@@ -14,14 +14,9 @@ KRELLFORM_TEST_PACKAGES=(
     xvfb openbox xdotool x11-apps x11-utils imagemagick
 )
 
+# Also the compiler of the fuzzer and ThreadSanitizer steps (scripts/sanitizers.sh).
 KRELLFORM_REALTIME_SANITIZER_PACKAGES=(
     clang-22 libclang-rt-22-dev
-)
-
-# The fuzzer and ThreadSanitizer steps (scripts/sanitizers.sh): Debian's clang with its
-# sanitizer and libFuzzer runtimes.
-KRELLFORM_SANITIZER_PACKAGES=(
-    clang-14 libclang-rt-14-dev
 )
 
 # The 32-bit Windows cross build (packaging/windows/).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The sanitizer steps of the test run, each in a small build tree of its own compiled
-# with Debian's clang: the state-restore fuzzer (address and undefined behaviour) and
-# the restore-while-processing test under ThreadSanitizer. Called by test.sh; skipped
-# when clang is missing and cannot be installed. Any finding fails the run.
+# with Debian's clang (the one the realtime-sanitizer suite installs): the state-restore
+# fuzzer (address and undefined behaviour) and the restore-while-processing test under
+# ThreadSanitizer. Called by test.sh; skipped when that clang is missing and cannot be
+# installed. Any finding fails the run.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,28 +17,11 @@ configure_sanitizer_build()
     local build="$1"
     local flags="$2 -gline-tables-only"
     shift 2
+    # JUCE 7.0.5's headers need delayed template parsing to compile with this clang.
     cmake -S "$root" -B "$build" -G Ninja \
-        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE= \
-        "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
+        -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 -DCMAKE_BUILD_TYPE= \
+        "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags -fdelayed-template-parsing" \
         -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF -DKRELLFORM_BUILD_TOOLS=OFF "$@"
-}
-
-# ThreadSanitizer of clang 14 cannot map its shadow memory under the address space
-# randomisation of some newer kernels; such a start is retried without randomisation.
-run_thread_sanitized()
-{
-    local log="$1"
-    shift
-    if "$@" > "$log" 2>&1; then
-        cat "$log"
-        return 0
-    fi
-    if grep -q "unexpected memory mapping" "$log"; then
-        setarch "$(uname -m)" -R "$@"
-        return
-    fi
-    cat "$log"
-    return 1
 }
 
 fuzz_state_restore()
@@ -74,16 +58,16 @@ thread_sanitize_state_restore()
         -DKRELLFORM_SANITIZERS=thread
     cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_concurrency_tests
 
-    TSAN_OPTIONS="halt_on_error=1" run_thread_sanitized "$build/state-concurrency.log" \
-        "$build/tests/krellform_state_concurrency_tests"
+    TSAN_OPTIONS="halt_on_error=1" "$build/tests/krellform_state_concurrency_tests"
 }
 
 if [ "$(id -u)" -eq 0 ]; then
-    krellform_require_packages "${KRELLFORM_SANITIZER_PACKAGES[@]}"
+    krellform_require_packages "${KRELLFORM_REALTIME_SANITIZER_PACKAGES[@]}"
 fi
 
-if ! command -v clang++-14 > /dev/null; then
-    echo "clang++-14 is missing: skipping the sanitizer steps (sudo apt-get install -y ${KRELLFORM_SANITIZER_PACKAGES[*]})"
+if ! command -v clang++-22 > /dev/null; then
+    echo "clang++-22 is missing: skipping the sanitizer steps" \
+        "(sudo apt-get install -y ${KRELLFORM_REALTIME_SANITIZER_PACKAGES[*]})"
     exit 0
 fi
 
