@@ -56,7 +56,7 @@ editor_leak_check()
 {
     local build="$root/build/leaks"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF
+        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF -DKRELLFORM_HOST_PLUGINS=OFF
     cmake --build "$build" --target krellform_editor_lifecycle_tests --parallel "$jobs"
 
     local log="$build/editor-lifecycle.log"
