@@ -27,7 +27,7 @@ realtime_sanitizer_suite()
 {
     local build="$root/build/realtime-sanitizer"
     CC=clang-22 CXX=clang++-22 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKRELLFORM_BUILD_PLUGINS=OFF \
+        -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_HOST_PLUGINS=OFF \
         -DCMAKE_C_FLAGS="-fsanitize=realtime" \
         -DCMAKE_CXX_FLAGS="-fsanitize=realtime -fdelayed-template-parsing" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=realtime"
