@@ -8,3 +8,15 @@ function(krellform_replace_exactly text_variable old new file_name)
     string(REPLACE "${old}" "${new}" text "${${text_variable}}")
     set(${text_variable} "${text}" PARENT_SCOPE)
 endfunction()
+
+# Writes a generated text only when it differs from the file's, so that reconfiguring
+# does not rebuild what compiles it.
+function(krellform_write_when_changed file_name text)
+    if(EXISTS "${file_name}")
+        file(READ "${file_name}" current_text)
+        if(current_text STREQUAL text)
+            return()
+        endif()
+    endif()
+    file(WRITE "${file_name}" "${text}")
+endfunction()

@@ -1,5 +1,6 @@
 # A copy of Debian's JUCE modules in the build tree, with the one change 32-bit MinGW
-# needs; the repository never holds JUCE itself.
+# needs and the mended XML parser every build compiles (cmake/XmlParserMend.cmake); the
+# repository never holds JUCE itself.
 #
 # juce_win32_ComSmartPtr.h sends 32-bit MinGW down its own branch, which declares
 # __uuidof specialisations inside whatever namespace a COM interface is declared in;
@@ -10,7 +11,8 @@
 set(com_header juce_core/native/juce_win32_ComSmartPtr.h)
 
 file(COPY "${debian_juce_modules_dir}/" DESTINATION "${JUCE_MODULES_DIR}"
-    PATTERN "juce_win32_ComSmartPtr.h" EXCLUDE)
+    PATTERN "juce_win32_ComSmartPtr.h" EXCLUDE
+    PATTERN "juce_XmlDocument.cpp" EXCLUDE)
 
 file(READ "${debian_juce_modules_dir}/${com_header}" com_text)
 krellform_replace_exactly(com_text
@@ -19,3 +21,5 @@ krellform_replace_exactly(com_text
     ${com_header})
 # Written only when the text changes, so reconfiguring does not rebuild JUCE.
 file(CONFIGURE OUTPUT "${JUCE_MODULES_DIR}/${com_header}" CONTENT "${com_text}" @ONLY NEWLINE_STYLE CRLF)
+
+krellform_write_mended_xml_parser("${debian_juce_modules_dir}" "${JUCE_MODULES_DIR}/juce_core/xml/juce_XmlDocument.cpp")

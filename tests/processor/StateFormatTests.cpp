@@ -209,6 +209,14 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
         { "text cut short", blockOf (fullText.substr (0, 100)), defaults, {} },
         { "text that is not UTF-8", blockOf ("<root><settings colour=\"\xc3 \" mix=\"25\"/></root>"), defaults, {} },
         { "no settings", blockOf ("<root><version>1.3</version><setting mix=\"25\"/></root>"), defaults, {} },
+        // The framework's parser once read past the end of its text in these.
+        { "text ending in a character reference", blockOf ("<root><settings mix=\"25\"/>&#x"), defaults, {} },
+        { "attribute ending in a character reference", blockOf ("<root><settings mix=\"25&#x4"), defaults, {} },
+        { "entity read as markup ending in a character reference",
+          blockOf ("<root><settings mix=\"25\"/>&<a>&#x4;</root>"), defaults, {} },
+        // ...and looped for ever on this one.
+        { "processing instruction before text",
+          blockOf ("<root><settings mix=\"25\"><?x?>text</settings></root>"), { 25, 0, 0, 0, 0, 0, 1, 0, 0 }, { 0, 5, 6, 7 } },
     };
 
     for (const auto& c : cases)
