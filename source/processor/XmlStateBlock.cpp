@@ -10,12 +10,13 @@ namespace XmlStateBlock
 
         if (sizeInBytes > headerSize)
         {
-            // The same text getXmlFromBinary decodes; a length of 0 or less checks nothing
-            // and is refused there.
+            // The same text getXmlFromBinary decodes. A length of 0 or less is refused
+            // there, and must not reach the check, which counts it down.
             const auto lengthField = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+            const auto textLength = juce::jmin (sizeInBytes - headerSize, lengthField);
             const auto* text = static_cast<const char*> (data) + headerSize;
 
-            if (! juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - headerSize, lengthField)))
+            if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (text, textLength))
                 return {};
         }
 

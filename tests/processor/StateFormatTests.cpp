@@ -205,6 +205,7 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
         { "other magic", header (0x21324357, (juce::uint32) fullText.size()) + fullText + '\0', defaults, {} },
         { "length field 0", header (magic, 0) + fullText + '\0', defaults, {} },
         { "negative length field", header (magic, 0xfffffff0) + fullText + '\0', defaults, {} },
+        { "lowest negative length field", header (magic, 0x80000000) + fullText + '\0', defaults, {} },
         { "text that is not XML", blockOf ("mix=30 tone=440"), defaults, {} },
         { "text cut short", blockOf (fullText.substr (0, 100)), defaults, {} },
         { "text that is not UTF-8", blockOf ("<root><settings colour=\"\xc3 \" mix=\"25\"/></root>"), defaults, {} },
