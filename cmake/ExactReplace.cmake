@@ -9,14 +9,9 @@ function(krellform_replace_exactly text_variable old new file_name)
     set(${text_variable} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Writes a generated text only when it differs from the file's, so that reconfiguring
-# does not rebuild what compiles it.
-function(krellform_write_when_changed file_name text)
-    if(EXISTS "${file_name}")
-        file(READ "${file_name}" current_text)
-        if(current_text STREQUAL text)
-            return()
-        endif()
-    endif()
-    file(WRITE "${file_name}" "${text}")
+# Writes an edited framework text. file(READ) drops the carriage returns of Debian's JUCE
+# sources, so they are put back; the file is only touched when the text changes, so that
+# reconfiguring does not rebuild what compiles it.
+function(krellform_write_framework_text file_name text)
+    file(CONFIGURE OUTPUT "${file_name}" CONTENT "${text}" @ONLY NEWLINE_STYLE CRLF)
 endfunction()

@@ -10,16 +10,16 @@
 # Every binary compiles juce_core with the mended parser; the repository never holds
 # JUCE itself.
 
-set(hex_reference_loop_start "auto hexValue = CharacterFunctions::getHexDigitValue (input[0]);")
-set(hex_reference_end_check
-    "if (input[0] == 0)\r\n                {\r\n                    setLastError (\"unexpected end of input\", true);\r\n                    return;\r\n                }\r\n\r\n                ")
-
-set(text_comment_check "if (input[1] == '!' && input[2] == '-' && input[3] == '-')")
-set(text_instruction_check
-    "if (input[1] == '?')\r\n                    {\r\n                        input += 2;\r\n                        auto closeInstruction = input.indexOf (CharPointer_ASCII (\"?>\"));\r\n\r\n                        if (closeInstruction < 0)\r\n                        {\r\n                            setLastError (\"unterminated processing instruction\", false);\r\n                            outOfData = true;\r\n                            return;\r\n                        }\r\n\r\n                        input += closeInstruction + 2;\r\n                        continue;\r\n                    }\r\n\r\n                    ")
-
 # Writes the mended copy of modules_dir's juce_XmlDocument.cpp to destination.
 function(krellform_write_mended_xml_parser modules_dir destination)
+    set(hex_reference_loop_start "auto hexValue = CharacterFunctions::getHexDigitValue (input[0]);")
+    set(hex_reference_end_check
+        "if (input[0] == 0)\n                {\n                    setLastError (\"unexpected end of input\", true);\n                    return;\n                }\n\n                ")
+
+    set(text_comment_check "if (input[1] == '!' && input[2] == '-' && input[3] == '-')")
+    set(text_instruction_check
+        "if (input[1] == '?')\n                    {\n                        input += 2;\n                        auto closeInstruction = input.indexOf (CharPointer_ASCII (\"?>\"));\n\n                        if (closeInstruction < 0)\n                        {\n                            setLastError (\"unterminated processing instruction\", false);\n                            outOfData = true;\n                            return;\n                        }\n\n                        input += closeInstruction + 2;\n                        continue;\n                    }\n\n                    ")
+
     set(parser_source juce_core/xml/juce_XmlDocument.cpp)
     file(READ "${modules_dir}/${parser_source}" parser_text)
     krellform_replace_exactly(parser_text
@@ -30,7 +30,7 @@ function(krellform_write_mended_xml_parser modules_dir destination)
         "${text_comment_check}"
         "${text_instruction_check}${text_comment_check}"
         ${parser_source})
-    krellform_write_when_changed("${destination}" "${parser_text}")
+    krellform_write_framework_text("${destination}" "${parser_text}")
 endfunction()
 
 # Points the juce_core target of this build at a copy of its unity source that reads
@@ -46,7 +46,7 @@ function(krellform_mend_juce_core_xml_parser modules_dir)
         "#include \"${modules_dir}/juce_core/xml/juce_XmlDocument.cpp\""
         "#include \"xml/juce_XmlDocument.cpp\""
         ${unity_source})
-    krellform_write_when_changed("${mended_dir}/juce_core.cpp" "${unity_text}")
+    krellform_write_framework_text("${mended_dir}/juce_core.cpp" "${unity_text}")
     krellform_write_mended_xml_parser("${modules_dir}" "${mended_dir}/xml/juce_XmlDocument.cpp")
 
     get_target_property(juce_core_sources juce_core INTERFACE_SOURCES)

@@ -19,7 +19,6 @@ krellform_replace_exactly(com_text
     "#if (JUCE_MINGW && JUCE_32BIT) || (! defined (_MSC_VER) && ! defined (__uuidof))"
     "#if ! defined (_MSC_VER) && ! defined (__uuidof)"
     ${com_header})
-# Written only when the text changes, so reconfiguring does not rebuild JUCE.
-file(CONFIGURE OUTPUT "${JUCE_MODULES_DIR}/${com_header}" CONTENT "${com_text}" @ONLY NEWLINE_STYLE CRLF)
+krellform_write_framework_text("${JUCE_MODULES_DIR}/${com_header}" "${com_text}")
 
 krellform_write_mended_xml_parser("${debian_juce_modules_dir}" "${JUCE_MODULES_DIR}/juce_core/xml/juce_XmlDocument.cpp")
