@@ -73,7 +73,8 @@ krellform_enable_architectures()
     done
 }
 
+# KRELLFORM_JOBS limits the parallel build and test jobs on a shared machine.
 krellform_jobs()
 {
-    nproc 2>/dev/null || echo 2
+    echo "${KRELLFORM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }

@@ -2,6 +2,9 @@
 # Builds everything and runs the whole test suite through CTest: the main build, then
 # the same tests again in the sanitizer configurations, the editor's leak check, and the
 # state fuzzer and ThreadSanitizer steps of scripts/sanitizers.sh.
+#
+#   bash scripts/test.sh            every step, in order
+#   bash scripts/test.sh STEP...    only those steps (see the list at the end)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -69,8 +72,38 @@ editor_leak_check()
     echo "editor leak check passed"
 }
 
-main_suite
-realtime_sanitizer_suite
-windows_suite
-editor_leak_check
-bash "$root/scripts/sanitizers.sh"
+sanitizer_steps()
+{
+    bash "$root/scripts/sanitizers.sh"
+}
+
+# Step name, then the function that runs it; the default run takes them in this order.
+steps=(
+    main main_suite
+    realtime realtime_sanitizer_suite
+    windows windows_suite
+    leaks editor_leak_check
+    sanitizers sanitizer_steps
+)
+
+run_step()
+{
+    local i
+    for ((i = 0; i < ${#steps[@]}; i += 2)); do
+        if [ "${steps[i]}" = "$1" ]; then
+            echo "== test step: $1"
+            "${steps[i + 1]}"
+            return
+        fi
+    done
+    local names=()
+    for ((i = 0; i < ${#steps[@]}; i += 2)); do names+=("${steps[i]}"); done
+    echo "unknown test step '$1' (steps: ${names[*]})" >&2
+    exit 2
+}
+
+if [ $# -eq 0 ]; then
+    for ((step = 0; step < ${#steps[@]}; step += 2)); do run_step "${steps[step]}"; done
+else
+    for name in "$@"; do run_step "$name"; done
+fi
