@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <variant>
 
 namespace
@@ -273,4 +274,36 @@ TEST (ToneFilters, StayFiniteAndBoundedAtLowSampleRates)
             }
         }
     }
+}
+
+// Every product and every sum of the recursion rounds on its own. A compiler allowed to
+// fuse them into multiply-adds (GCC and Clang by default wherever the target has them,
+// aarch64 always) gives other bits than the other targets; the build forbids it.
+TEST (ToneFilters, RecursionRoundsEveryProductAndSumOnItsOwn)
+{
+    const float c[5] = { 0.3f, 0.6f, 0.3f, -0.2f, 0.1f };
+    LegacyFilter filter;
+    filter.setCoefficients (juce::IIRCoefficients (c[0], c[1], c[2], 1.0, c[3], c[4]));
+
+    // Each float operation done in double and rounded back, which for +, - and * gives
+    // exactly the float result; nothing here can be fused.
+    const auto product = [] (float a, float b) { return (float) ((double) a * (double) b); };
+    const auto sum = [] (float a, float b) { return (float) ((double) a + (double) b); };
+
+    const auto input = TestSignals::noise (1, 256, 0.9f);
+    float v1 = 0.0f, v2 = 0.0f;
+    int samplesFusingWouldChange = 0;
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto x = input.getSample (0, i);
+        const auto expected = sum (product (c[0], x), v1);
+        samplesFusingWouldChange += std::fma (c[0], x, v1) != expected ? 1 : 0;
+        v1 = sum (sum (product (c[1], x), -product (c[3], expected)), v2);
+        v2 = sum (product (c[2], x), -product (c[4], expected));
+
+        ASSERT_EQ (filter.processSingleSampleRaw (x), expected) << "sample " << i;
+    }
+
+    EXPECT_GT (samplesFusingWouldChange, 10);
 }

@@ -1,0 +1,85 @@
+// Compares the saturator's arctangent with the double-precision library arctangent
+// rounded to float, bit for bit, for every one of the 2^32 float inputs, on all cores.
+// Too slow for every test run (the library arctangent is most of it); the test suite
+// checks a sample. Exit status 0 when every input matches.
+//
+//   krellform_arctangent_check [threads]
+
+#include "ExactArctangent.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatWithBits (std::uint32_t bits)
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
+}
+
+// Inputs are split into chunks handed out in turn, so a slow thread cannot hold up the end.
+constexpr std::uint64_t numInputs = std::uint64_t (1) << 32;
+constexpr std::uint64_t chunkSize = std::uint64_t (1) << 20;
+constexpr int mismatchesShown = 10;
+}
+
+int main (int argc, char** argv)
+{
+    const auto available = std::thread::hardware_concurrency();
+    const auto numThreads = argc > 1 ? std::max (1, std::atoi (argv[1])) : (int) std::max (1u, available);
+
+    std::atomic<std::uint64_t> nextChunk { 0 }, mismatches { 0 };
+    std::mutex reportLock;
+
+    const auto check = [&]
+    {
+        for (;;)
+        {
+            const auto start = nextChunk.fetch_add (chunkSize);
+
+            if (start >= numInputs)
+                return;
+
+            for (auto i = start; i < start + chunkSize; ++i)
+            {
+                const auto x = floatWithBits ((std::uint32_t) i);
+                const auto expected = static_cast<float> (std::atan (static_cast<double> (x)));
+                const auto actual = ExactArctangent::of (x);
+
+                if (bitsOf (expected) != bitsOf (actual) && mismatches.fetch_add (1) < mismatchesShown)
+                {
+                    const std::lock_guard<std::mutex> lock (reportLock);
+                    std::printf ("input %08x: expected %08x, got %08x\n", (unsigned) i, (unsigned) bitsOf (expected), (unsigned) bitsOf (actual));
+                }
+            }
+        }
+    };
+
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back (check);
+
+    for (auto& thread : threads)
+        thread.join();
+
+    std::printf ("%llu of 2^32 inputs differ\n", (unsigned long long) mismatches.load());
+    return mismatches.load() == 0 ? 0 : 1;
+}

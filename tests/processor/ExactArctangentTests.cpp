@@ -1,0 +1,91 @@
+#include "ExactArctangent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatWithBits (std::uint32_t bits)
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
+}
+
+std::uint32_t expectedBits (float x)
+{
+    return bitsOf (static_cast<float> (std::atan (static_cast<double> (x))));
+}
+
+// Both signs of the values where the evaluation changes form or the rounding is delicate,
+// with their float neighbours: zeros, subnormals, the identity threshold, both reduction
+// points, 1, the largest float, infinity and NaNs with payloads (quiet and signalling).
+std::vector<float> delicateInputs()
+{
+    const std::vector<std::uint32_t> magnitudes {
+        0x00000000, 0x00000001, 0x007fffff, 0x00800000, 0x39000000, 0x397fffff,
+        bitsOf (0.41421356f), bitsOf (1.0f), bitsOf (2.41421356f), bitsOf (1.0e8f),
+        0x7f7fffff, 0x7f800000, 0x7f800001, 0x7fa00000, 0x7fc00000, 0x7fffffff
+    };
+
+    std::vector<float> inputs;
+
+    for (const auto magnitude : magnitudes)
+        for (const auto neighbour : { magnitude - 1, magnitude, magnitude + 1 })
+            for (const auto sign : { 0u, 0x80000000u })
+                inputs.push_back (floatWithBits ((neighbour & 0x7fffffffu) | sign));
+
+    return inputs;
+}
+}
+
+TEST (ExactArctangent, EqualsTheDoubleArctangentRoundedToFloatBitForBit)
+{
+    // Every float bit pattern is equally likely, so the sample spans every exponent;
+    // krellform_arctangent_check covers all 2^32.
+    std::mt19937 generator (20261221);
+    auto inputs = delicateInputs();
+
+    for (int i = 0; i < 10'000'000; ++i)
+        inputs.push_back (floatWithBits (generator()));
+
+    for (const auto x : inputs)
+        ASSERT_EQ (bitsOf (ExactArctangent::of (x)), expectedBits (x)) << "input bits " << std::hex << bitsOf (x);
+}
+
+TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
+{
+    // A lane that has to fall back must not disturb its neighbour, in either position
+    // and for odd span lengths.
+    const auto inputs = delicateInputs();
+
+    for (size_t i = 0; i + 1 < inputs.size(); ++i)
+    {
+        auto first = inputs[i], second = inputs[inputs.size() - 1 - i];
+        ExactArctangent::ofPair (first, second);
+        ASSERT_EQ (bitsOf (first), expectedBits (inputs[i]));
+        ASSERT_EQ (bitsOf (second), expectedBits (inputs[inputs.size() - 1 - i]));
+    }
+
+    for (const auto length : { 0, 1, 2, 7, (int) inputs.size() })
+    {
+        auto span = inputs;
+        ExactArctangent::ofSpan (span.data(), length);
+
+        for (size_t i = 0; i < span.size(); ++i)
+            ASSERT_EQ (bitsOf (span[i]), (int) i < length ? expectedBits (inputs[i]) : bitsOf (inputs[i])) << "length " << length << " index " << i;
+    }
+}

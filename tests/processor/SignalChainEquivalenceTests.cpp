@@ -1,0 +1,130 @@
+#include "ProcessorHarness.h"
+#include "ReferenceChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+template <typename T>
+T pick (std::mt19937& generator, const std::vector<T>& values)
+{
+    return values[std::uniform_int_distribution<size_t> (0, values.size() - 1) (generator)];
+}
+
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Every parameter from values at and near the edges of its range; "tiny" drives are the
+// smallest that still switch a clipper on. A new draw for every block, so changes of
+// mode, tone and the like between blocks are covered too.
+void drawSettings (std::mt19937& generator, KrellformAudioProcessor& p)
+{
+    *p.filterModeParam = pick (generator, std::vector<int> { 0, 1, 2 });
+    *p.toneParam = pick (generator, std::vector<int> { 0, 1, 20, 200, 5000, 20000 });
+    *p.tonePostParam = pick (generator, std::vector<int> { 1, 20, 1000, 20000 });
+    *p.driveParam = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
+    *p.drive2Param = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
+    *p.symmetryParam = pick (generator, std::vector<float> { 0.0f, 37.5f, 50.0f, 100.0f });
+    *p.mixParam = pick (generator, std::vector<float> { 0.0f, 50.0f, 100.0f });
+    *p.gainInParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, 18.0f });
+    *p.gainOutParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, -6.0f });
+}
+
+enum class Signal { silence, dc, fullScaleSquare, noise, loudNoise, nonFiniteBurst };
+
+void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal signal)
+{
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    const auto period = std::uniform_int_distribution<int> (2, 200) (generator);
+    const auto level = unit (generator);
+    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() };
+
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto value = signal == Signal::silence           ? 0.0f
+                             : signal == Signal::dc                ? level
+                             : signal == Signal::fullScaleSquare   ? ((i / period) % 2 == 0 ? 1.0f : -1.0f)
+                             : signal == Signal::loudNoise         ? 8.0f * unit (generator)
+                                                                   : unit (generator);
+            block.setSample (channel, i, value);
+        }
+    }
+
+    if (signal == Signal::nonFiniteBurst && block.getNumSamples() > 0)
+    {
+        std::uniform_int_distribution<int> position (0, block.getNumSamples() - 1);
+
+        for (int burst = 0; burst < 3; ++burst)
+            block.setSample (burst % block.getNumChannels(), position (generator), badValues[burst]);
+
+        // The last sample too, where a filter's memory is left for the next block.
+        block.setSample (0, block.getNumSamples() - 1, badValues[0]);
+    }
+}
+}
+
+// The shipped chain against the first scalar one, bit for bit, NaNs included, over random
+// runs of blocks: every setting, rate, layout, block size (1 to past the prepared size)
+// and signal kind, with the settings redrawn for every block.
+TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
+{
+    std::mt19937 generator (12);
+    const std::vector<double> rates { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
+    const std::vector<int> preparedSizes { 32, 512, 4096 };
+    const std::vector<Signal> signals { Signal::silence, Signal::dc, Signal::fullScaleSquare,
+                                        Signal::noise, Signal::loudNoise, Signal::nonFiniteBurst };
+
+    for (int run = 0; run < 240; ++run)
+    {
+        const auto numChannels = pick (generator, std::vector<int> { 1, 2 });
+        const auto rate = pick (generator, rates);
+        const auto prepared = pick (generator, preparedSizes);
+        const std::vector<int> blockSizes { 1, 2, 3, 31, 32, 33, 511, 512, 4096, 8192, prepared, prepared + 17, 0 };
+
+        ProcessorHarness harness (numChannels, rate, prepared);
+        ReferenceChain reference;
+        reference.prepare (harness.processor, rate, prepared);
+
+        for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
+        {
+            drawSettings (generator, harness.processor);
+            const auto blockSize = pick (generator, blockSizes);
+            const auto signal = pick (generator, signals);
+
+            juce::AudioBuffer<float> input (numChannels, blockSize);
+            fill (generator, input, signal);
+
+            juce::AudioBuffer<float> expected (input), actual (input);
+            reference.process (harness.processor, expected);
+            juce::MidiBuffer midi;
+            harness.processor.processBlock (actual, midi);
+
+            const auto& p = harness.processor;
+            SCOPED_TRACE (testing::Message() << "run " << run << " block " << blockIndex << ": " << numChannels << " ch, "
+                                             << rate << " Hz, prepared " << prepared << ", " << blockSize << " samples, signal "
+                                             << (int) signal << ", mode " << p.filterModeParam->get() << ", tone "
+                                             << p.toneParam->get() << "/" << p.tonePostParam->get() << ", drives "
+                                             << p.driveParam->get() << "/" << p.drive2Param->get() << ", symmetry "
+                                             << p.symmetryParam->get() << ", mix " << p.mixParam->get());
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
+                        << "channel " << channel << " sample " << i;
+        }
+    }
+}
