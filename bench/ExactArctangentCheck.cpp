@@ -1,7 +1,7 @@
 // Compares the saturator's arctangent with the double-precision library arctangent
-// rounded to float, bit for bit, for every one of the 2^32 float inputs, on all cores.
-// Too slow for every test run (the library arctangent is most of it); the test suite
-// checks a sample. Exit status 0 when every input matches.
+// rounded to float, bit for bit, for every one of the 2^32 float inputs, on all cores
+// or the given number of threads. The library arctangent is most of the time; the unit
+// tests check a sample for quick runs. Exit status 0 when every input matches.
 //
 //   krellform_arctangent_check [threads]
 

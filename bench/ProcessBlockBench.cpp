@@ -1,8 +1,10 @@
 // ns per sample of processBlock, stereo at 48 kHz with both drives engaged, for each
-// filter mode and block size; beside it the same per-sample arithmetic as one plain
-// loop, so the ratio shows what the framework calls cost.
+// filter mode and block size; beside it the first scalar chain on the same settings, the
+// same per-sample arithmetic as one plain loop, and the floor: the two tone filters'
+// recursions of both channels alone, which no form of the chain can skip.
 
 #include "KrellformAudioProcessor.h"
+#include "ReferenceChain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +35,19 @@ void setSamplesProcessed (benchmark::State& state, int blockSize)
                                                                            | benchmark::Counter::kInvert);
 }
 
-void processBlock (benchmark::State& state)
+void engageBothDrives (KrellformAudioProcessor& processor, int filterMode)
 {
-    const auto filterMode = static_cast<int> (state.range (0));
-    const auto blockSize = static_cast<int> (state.range (1));
-
-    KrellformAudioProcessor processor;
     *processor.driveParam = 12.0f;
     *processor.drive2Param = 12.0f;
     *processor.filterModeParam = filterMode;
+}
+
+void processBlock (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (1));
+
+    KrellformAudioProcessor processor;
+    engageBothDrives (processor, static_cast<int> (state.range (0)));
     processor.prepareToPlay (sampleRate, blockSize);
 
     const auto input = noise (2, blockSize);
@@ -52,6 +58,70 @@ void processBlock (benchmark::State& state)
     {
         buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setSamplesProcessed (state, blockSize);
+}
+
+void referenceChain (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (1));
+
+    KrellformAudioProcessor settings;
+    engageBothDrives (settings, static_cast<int> (state.range (0)));
+    settings.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    ReferenceChain chain;
+    chain.prepare (settings, sampleRate, blockSize);
+
+    const auto input = noise (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        chain.process (settings, buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    setSamplesProcessed (state, blockSize);
+}
+
+// High-pass and low-pass recursions of both channels, interleaved so that the four
+// independent recursions overlap as well as they can, and nothing else.
+void floorKernel (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (1));
+    const auto input = noise (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    const auto highPass = juce::IIRCoefficients::makeHighPass (sampleRate, 20.0, 8.0 / 63.0);
+    const auto lowPass = juce::IIRCoefficients::makeLowPass (sampleRate, 20000.0, 8.0 / 63.0);
+    const auto* h = highPass.coefficients;
+    const auto* l = lowPass.coefficients;
+    float memory[2][4] = {};
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        float* samples[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto* m = memory[channel];
+                const auto in = samples[channel][i];
+                const auto x = h[0] * in + m[0];
+                m[0] = h[1] * in - h[3] * x + m[1];
+                m[1] = h[2] * in - h[4] * x;
+                const auto out = l[0] * x + m[2];
+                m[2] = l[1] * x - l[3] * out + m[3];
+                m[3] = l[2] * x - l[4] * out;
+                samples[channel][i] = out;
+            }
+        }
+
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -114,4 +184,6 @@ void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK (processBlock)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
+BENCHMARK (referenceChain)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
+BENCHMARK (floorKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });
 BENCHMARK (bareKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "ToneFilters.h"
+#include "SignalChain.h"
 
 class KrellformAudioProcessor : public juce::AudioProcessor
 {
@@ -49,37 +49,9 @@ public:
     juce::AudioParameterInt* filterModeParam = nullptr;
 
 private:
-    // Every parameter read once at the start of a block; the whole block uses these.
-    struct BlockSettings
-    {
-        double sampleRate;
-        float mix;
-        float inputGain;
-        float outputGain;
-        float drive;
-        float drive2;
-        int tone;
-        int tonePost;
-        float symmetry;
-        int filterMode;
-    };
+    SignalChain::Settings takeBlockSettings() const;
 
-    BlockSettings takeBlockSettings() const;
-    void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                      const BlockSettings& settings);
-    void applyWaveshaping (float* samples, int numSamples, int channel, const BlockSettings& settings);
-
-    ButterworthFilter butterworthHighPass;
-    ButterworthFilter butterworthLowPass;
-    LegacyFilter legacyHighPass[2];
-    LegacyFilter legacyLowPass[2];
-
-    // The wet copy of the host's block, sized in prepareToPlay so that the audio
-    // thread never allocates; longer host blocks are processed in spans of this size.
-    juce::AudioBuffer<float> wetBuffer;
-    // The design order each Butterworth filter last ran with, 0 before its first block.
-    int highPassOrder = 0;
-    int lowPassOrder = 0;
+    SignalChain chain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessor)
 };

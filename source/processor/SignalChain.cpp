@@ -1,4 +1,8 @@
+#include "SignalChain.h"
+
+#include "ExactArctangent.h"
 #include "KrellformAudioProcessor.h"
+#include "ToneFilters.h"
 
 #include <cmath>
 
@@ -8,154 +12,178 @@ namespace
     // default floor, which their 0 to 50 dB range never reaches.
     constexpr float levelFloorDb = -50.0f;
 
-    // The framework's filter clears its memory when its design order changes; the designs
+    using Lanes = SignalChain::Lanes;
+    using LaneBits = std::int32_t __attribute__ ((vector_size (8)));
+
+    Lanes select (LaneBits mask, Lanes whereSet, Lanes otherwise) noexcept
+    {
+        return (Lanes) ((mask & (LaneBits) whereSet) | (~mask & (LaneBits) otherwise));
+    }
+
+    // As jlimit: the lower bound tested first, NaN passed through.
+    Lanes limit (float lower, float upper, Lanes x) noexcept
+    {
+        const Lanes lowerLanes { lower, lower }, upperLanes { upper, upper };
+        return select (x < lowerLanes, lowerLanes, select (upperLanes < x, upperLanes, x));
+    }
+
+    // The legacy filter rounds every output sample below 1e-8 (and NaN) to zero on x86, as
+    // the framework's filter does there; elsewhere the framework leaves it, and so do we.
+    Lanes snapToZero (Lanes x) noexcept
+    {
+       #if JUCE_INTEL
+        const Lanes threshold { 1.0e-8f, 1.0e-8f };
+        return (Lanes) ((LaneBits) x & ((x < -threshold) | (x > threshold)));
+       #else
+        return x;
+       #endif
+    }
+
+    // One transposed direct form II step, in the framework filters' order of operations.
+    template <bool snapOutput>
+    Lanes filterStep (SignalChain::Biquad& f, Lanes& v1, Lanes& v2, Lanes in) noexcept
+    {
+        auto out = in * f.b0 + v1;
+
+        if constexpr (snapOutput)
+            out = snapToZero (out);
+
+        v1 = in * f.b1 - out * f.a1 + v2;
+        v2 = in * f.b2 - out * f.a2;
+        return out;
+    }
+
+    void clearMemory (SignalChain::Biquad& filter) noexcept
+    {
+        filter.v1 = Lanes {};
+        filter.v2 = Lanes {};
+    }
+
+    void setCoefficients (SignalChain::Biquad& filter, const float* c) noexcept
+    {
+        filter.b0 = c[0];
+        filter.b1 = c[1];
+        filter.b2 = c[2];
+        filter.a1 = c[3];
+        filter.a2 = c[4];
+    }
+
+    // The framework filter clears its memory when its design order changes; the designs
     // here keep one coefficient count for both orders, so the chain does it instead.
-    void restartOnOrderChange (ButterworthFilter& filter, int& lastOrder, int order) noexcept
+    void restartOnOrderChange (SignalChain::Biquad& filter, int& lastOrder, int order) noexcept
     {
         if (order != lastOrder)
         {
-            filter.reset();
+            clearMemory (filter);
             lastOrder = order;
         }
     }
 
-    bool lastSampleIsFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+    // A single NaN or infinite input would otherwise leave a filter's memory non-finite
+    // and the plug-in silent or NaN until reloaded. Finite signals never trigger this.
+    bool allFinite (Lanes x, int numLanes) noexcept
     {
-        if (block.getNumSamples() == 0)
-            return true;
-
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            if (! std::isfinite (block.getSample ((int) channel, (int) block.getNumSamples() - 1)))
+        for (int lane = 0; lane < numLanes; ++lane)
+            if (! std::isfinite (x[lane]))
                 return false;
 
         return true;
     }
 
-    // A single NaN or infinite input would otherwise leave a filter's memory non-finite
-    // and the plug-in silent or NaN until reloaded. Finite signals never trigger this.
-    void clearIfPoisoned (ButterworthFilter& filter, const juce::dsp::AudioBlock<float>& filtered) noexcept
+    // The framework's block filter rounds tiny memory values to zero at the end of each block.
+    void snapMemoryToZero (SignalChain::Biquad& filter, int numLanes) noexcept
     {
-        if (! lastSampleIsFinite (filtered))
-            filter.reset();
-    }
-
-    void clearIfPoisoned (LegacyFilter& filter) noexcept
-    {
-        if (! filter.hasFiniteMemory())
-            filter.reset();
-    }
-}
-
-void KrellformAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    // Hosts set these before preparing; doing it here too keeps getSampleRate() the rate
-    // of the last preparation for any caller.
-    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
-
-    const juce::dsp::ProcessSpec spec { sampleRate,
-                                        static_cast<juce::uint32> (samplesPerBlock),
-                                        static_cast<juce::uint32> (getTotalNumOutputChannels()) };
-
-    ToneFilters::prepareButterworth (butterworthHighPass, spec);
-    ToneFilters::prepareButterworth (butterworthLowPass, spec);
-
-    wetBuffer.setSize (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), 1),
-                       juce::jmax (samplesPerBlock, 1));
-}
-
-void KrellformAudioProcessor::releaseResources()
-{
-}
-
-KrellformAudioProcessor::BlockSettings KrellformAudioProcessor::takeBlockSettings() const
-{
-    return { getSampleRate(),
-             mixParam->get() / 100.0f,
-             juce::Decibels::decibelsToGain (gainInParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (gainOutParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (driveParam->get()),
-             juce::Decibels::decibelsToGain (drive2Param->get()),
-             toneParam->get(),
-             tonePostParam->get(),
-             symmetryParam->get() / 100.0f,
-             filterModeParam->get() };
-}
-
-void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-
-    const auto settings = takeBlockSettings();
-
-    // Not prepared yet: there is no rate to design filters for, so pass the audio through.
-    if (settings.sampleRate <= 0.0)
-        return;
-
-    if (settings.filterMode == 0)
-    {
-        ToneFilters::setLegacyCoefficients (legacyHighPass, legacyLowPass, settings.sampleRate,
-                                            settings.tone, settings.tonePost);
-    }
-    else
-    {
-        const auto order = settings.filterMode;
-
-        if (settings.tone > 0)
+        for (int lane = 0; lane < numLanes; ++lane)
         {
-            restartOnOrderChange (butterworthHighPass, highPassOrder, order);
-            ToneFilters::designButterworthHighPass (butterworthHighPass, (float) settings.tone, settings.sampleRate, order);
+            auto v1 = filter.v1[lane], v2 = filter.v2[lane];
+            juce::dsp::util::snapToZero (v1);
+            juce::dsp::util::snapToZero (v2);
+            filter.v1[lane] = v1;
+            filter.v2[lane] = v2;
         }
-
-        restartOnOrderChange (butterworthLowPass, lowPassOrder, order);
-        ToneFilters::designButterworthLowPass (butterworthLowPass, (float) settings.tonePost, settings.sampleRate, order);
     }
+}
 
+SignalChain::SignalChain()
+{
+    ToneFilters::makePassThrough (highPassDesign);
+    ToneFilters::makePassThrough (lowPassDesign);
+}
+
+void SignalChain::prepare (int samplesPerBlock, int numInputChannels, int numOutputChannels)
+{
+    clearMemory (butterworthHighPass);
+    clearMemory (butterworthLowPass);
+    butterworthChannels = numOutputChannels;
+
+    wetBuffer.setSize (juce::jmax (numInputChannels, numOutputChannels, 1), juce::jmax (samplesPerBlock, 1));
+}
+
+void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputChannels, const Settings& settings) noexcept
+{
     const auto capacity = wetBuffer.getNumSamples();
 
+    // Not prepared yet: there is no rate to design filters for, so pass the audio through.
+    if (settings.sampleRate <= 0.0 || capacity == 0)
+        return;
+
+    setCoefficients (settings);
+
     for (int start = 0; start < buffer.getNumSamples(); start += capacity)
-        processSpan (buffer, start, juce::jmin (capacity, buffer.getNumSamples() - start), settings);
+        processSpan (buffer, start, juce::jmin (capacity, buffer.getNumSamples() - start), numInputChannels, settings);
 
-    for (auto& filter : legacyHighPass)
-        clearIfPoisoned (filter);
-
-    for (auto& filter : legacyLowPass)
-        clearIfPoisoned (filter);
+    clearPoisonedLegacyMemory();
 }
 
-void KrellformAudioProcessor::processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
-                                           const BlockSettings& settings)
+void SignalChain::setCoefficients (const Settings& settings) noexcept
+{
+    if (settings.filterMode == FilterMode::legacy)
+    {
+        if (settings.tone > 0)
+            ::setCoefficients (legacyHighPass, ToneFilters::legacyHighPass (settings.sampleRate, settings.tone).coefficients);
+
+        ::setCoefficients (legacyLowPass, ToneFilters::legacyLowPass (settings.sampleRate, settings.tonePost).coefficients);
+        return;
+    }
+
+    const auto order = static_cast<int> (settings.filterMode);
+
+    if (settings.tone > 0)
+    {
+        restartOnOrderChange (butterworthHighPass, highPassOrder, order);
+        ToneFilters::designButterworthHighPass (highPassDesign, (float) settings.tone, settings.sampleRate, order);
+        ::setCoefficients (butterworthHighPass, highPassDesign.getRawCoefficients());
+    }
+
+    restartOnOrderChange (butterworthLowPass, lowPassOrder, order);
+    ToneFilters::designButterworthLowPass (lowPassDesign, (float) settings.tonePost, settings.sampleRate, order);
+    ::setCoefficients (butterworthLowPass, lowPassDesign.getRawCoefficients());
+}
+
+void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputChannels,
+                               const Settings& settings) noexcept
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), wetBuffer.getNumChannels());
-    const auto numWaveshapedChannels = juce::jmin (getTotalNumInputChannels(), 2, numChannels);
+    const auto numLanes = juce::jmin (numInputChannels, 2, numChannels);
 
+    // Input gain, on the wet copy only.
     for (int channel = 0; channel < numChannels; ++channel)
+    {
         wetBuffer.copyFrom (channel, 0, buffer, channel, startSample, numSamples);
-
-    auto wet = juce::dsp::AudioBlock<float> (wetBuffer).getSubsetChannelBlock (0, (size_t) numChannels)
-                                                       .getSubBlock (0, (size_t) numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
         wetBuffer.applyGain (channel, 0, numSamples, settings.inputGain);
-
-    if (settings.filterMode != 0 && settings.tone > 0)
-    {
-        butterworthHighPass.process (juce::dsp::ProcessContextReplacing<float> (wet));
-        clearIfPoisoned (butterworthHighPass, wet);
     }
 
-    for (int channel = 0; channel < numWaveshapedChannels; ++channel)
-        applyWaveshaping (wetBuffer.getWritePointer (channel), numSamples, channel, settings);
-
-    if (settings.filterMode != 0)
+    if (numLanes > 0)
     {
-        butterworthLowPass.process (juce::dsp::ProcessContextReplacing<float> (wet));
-        clearIfPoisoned (butterworthLowPass, wet);
+        const auto end = numLanes == 2 ? runWetPath<true> (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), numSamples, settings)
+                                       : runWetPath<false> (wetBuffer.getWritePointer (0), nullptr, numSamples, settings);
+
+        if (settings.filterMode != FilterMode::legacy)
+            endButterworthSpan (end, juce::jmin (numLanes, butterworthChannels), settings.tone > 0);
     }
 
-    for (int channel = 0; channel < numWaveshapedChannels; ++channel)
+    // Mix of wet into dry, then the output gain.
+    for (int channel = 0; channel < numLanes; ++channel)
     {
         auto* dry = buffer.getWritePointer (channel, startSample);
         const auto* processed = wetBuffer.getReadPointer (channel);
@@ -168,36 +196,133 @@ void KrellformAudioProcessor::processSpan (juce::AudioBuffer<float>& buffer, int
         buffer.applyGain (channel, startSample, numSamples, settings.outputGain);
 }
 
-void KrellformAudioProcessor::applyWaveshaping (float* samples, int numSamples, int channel,
-                                                const BlockSettings& settings)
+// High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
+// low-pass, for one frame of both channels at a time.
+template <bool stereo>
+SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
-    const auto legacyMode = settings.filterMode == 0;
-    const auto legacyHighPassOn = legacyMode && settings.tone > 0;
+    const auto legacy = settings.filterMode == FilterMode::legacy;
+    auto& highPass = legacy ? legacyHighPass : butterworthHighPass;
+    auto& lowPass = legacy ? legacyLowPass : butterworthLowPass;
+
+    const auto highPassOn = settings.tone > 0;
     const auto hardClipOn = settings.drive > 1.0f;
     const auto softClipOn = settings.drive2 > 1.0f;
     const auto symmetry = settings.symmetry;
+    const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
+
+    // The memories live in registers for the span; a mono span leaves lane 1 as it was.
+    auto hp1 = highPass.v1, hp2 = highPass.v2, lp1 = lowPass.v1, lp2 = lowPass.v2;
+    SpanEnd end;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        auto x = samples[i];
+        Lanes x { left[i], stereo ? right[i] : 0.0f };
 
-        if (legacyHighPassOn)
-            x = legacyHighPass[channel].processSingleSampleRaw (x);
+        if (highPassOn)
+        {
+            x = legacy ? filterStep<true> (highPass, hp1, hp2, x) : filterStep<false> (highPass, hp1, hp2, x);
+            end.highPass = x;
+        }
 
         if (hardClipOn)
-            x = juce::jlimit (-1.0f, 1.0f, x * settings.drive);
+            x = limit (-1.0f, 1.0f, x * settings.drive);
 
         if (softClipOn)
         {
-            const auto saturated = static_cast<float> (std::atan (static_cast<double> (x * settings.drive2)));
-            x = juce::jlimit (symmetry - 1.0f, symmetry, saturated);
+            float l = x[0] * settings.drive2, r = x[1] * settings.drive2;
+            ExactArctangent::ofPair (l, r);
+            x = limit (symmetry - 1.0f, symmetry, Lanes { l, r });
         }
 
-        x = x < 0.0f ? x * (1.0f - symmetry) : x * symmetry;
+        x = select (x < zero, x * negativeScale, x * positiveScale);
 
-        if (legacyMode)
-            x = legacyLowPass[channel].processSingleSampleRaw (x);
+        x = legacy ? filterStep<true> (lowPass, lp1, lp2, x) : filterStep<false> (lowPass, lp1, lp2, x);
+        end.lowPass = x;
 
-        samples[i] = x;
+        left[i] = x[0];
+
+        if constexpr (stereo)
+            right[i] = x[1];
     }
+
+    const auto lanesWritten = stereo ? 2 : 1;
+
+    for (int lane = 0; lane < lanesWritten; ++lane)
+    {
+        highPass.v1[lane] = hp1[lane];
+        highPass.v2[lane] = hp2[lane];
+        lowPass.v1[lane] = lp1[lane];
+        lowPass.v2[lane] = lp2[lane];
+    }
+
+    return end;
+}
+
+void SignalChain::endButterworthSpan (const SpanEnd& end, int numLanes, bool highPassRan) noexcept
+{
+    if (highPassRan)
+    {
+        snapMemoryToZero (butterworthHighPass, numLanes);
+
+        if (! allFinite (end.highPass, numLanes))
+            clearMemory (butterworthHighPass);
+    }
+
+    snapMemoryToZero (butterworthLowPass, numLanes);
+
+    if (! allFinite (end.lowPass, numLanes))
+        clearMemory (butterworthLowPass);
+}
+
+// The legacy memories are checked once per block, each channel's on its own.
+void SignalChain::clearPoisonedLegacyMemory() noexcept
+{
+    for (auto* filter : { &legacyHighPass, &legacyLowPass })
+    {
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            if (! std::isfinite (filter->v1[lane]) || ! std::isfinite (filter->v2[lane]))
+            {
+                filter->v1[lane] = 0.0f;
+                filter->v2[lane] = 0.0f;
+            }
+        }
+    }
+}
+
+void KrellformAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // Hosts set these before preparing; doing it here too keeps getSampleRate() the rate
+    // of the last preparation for any caller.
+    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+    chain.prepare (samplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
+}
+
+void KrellformAudioProcessor::releaseResources()
+{
+}
+
+SignalChain::Settings KrellformAudioProcessor::takeBlockSettings() const
+{
+    return { getSampleRate(),
+             mixParam->get() / 100.0f,
+             juce::Decibels::decibelsToGain (gainInParam->get(), levelFloorDb),
+             juce::Decibels::decibelsToGain (gainOutParam->get(), levelFloorDb),
+             juce::Decibels::decibelsToGain (driveParam->get()),
+             juce::Decibels::decibelsToGain (drive2Param->get()),
+             toneParam->get(),
+             tonePostParam->get(),
+             symmetryParam->get() / 100.0f,
+             static_cast<SignalChain::FilterMode> (filterModeParam->get()) };
+}
+
+void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    chain.process (buffer, getTotalNumInputChannels(), takeBlockSettings());
 }

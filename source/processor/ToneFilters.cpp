@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-bool LegacyFilter::hasFiniteMemory() const noexcept
-{
-    return std::isfinite (v1) && std::isfinite (v2);
-}
-
 namespace ToneFilters
 {
 namespace
@@ -39,46 +34,36 @@ double limitFrequency (double frequency, double sampleRate) noexcept
     return juce::jmin (frequency, sampleRate * maximumFrequencyRatio);
 }
 
-void setLegacyCoefficients (LegacyFilter (&highPass)[2], LegacyFilter (&lowPass)[2],
-                            double sampleRate, int tone, int tonePost)
+juce::IIRCoefficients legacyHighPass (double sampleRate, int tone) noexcept
 {
-    const auto q = legacyQ();
-
-    if (tone > 0)
-    {
-        const auto coefficients = juce::IIRCoefficients::makeHighPass (sampleRate, limitFrequency (tone, sampleRate), q);
-
-        for (auto& filter : highPass)
-            filter.setCoefficients (coefficients);
-    }
-
-    const auto coefficients = juce::IIRCoefficients::makeLowPass (sampleRate, limitFrequency (tonePost, sampleRate), q);
-
-    for (auto& filter : lowPass)
-        filter.setCoefficients (coefficients);
+    return juce::IIRCoefficients::makeHighPass (sampleRate, limitFrequency (tone, sampleRate), legacyQ());
 }
 
-void designButterworthHighPass (ButterworthFilter& filter, float frequency, double sampleRate, int order) noexcept
+juce::IIRCoefficients legacyLowPass (double sampleRate, int tonePost) noexcept
+{
+    return juce::IIRCoefficients::makeLowPass (sampleRate, limitFrequency (tonePost, sampleRate), legacyQ());
+}
+
+void designButterworthHighPass (juce::dsp::IIR::Coefficients<float>& coefficients, float frequency,
+                                double sampleRate, int order) noexcept
 {
     const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
 
-    *filter.state = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderHighPass (sampleRate, limited))
-                               : ArrayCoefficients::makeHighPass (sampleRate, limited, secondOrderButterworthQ());
+    coefficients = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderHighPass (sampleRate, limited))
+                              : ArrayCoefficients::makeHighPass (sampleRate, limited, secondOrderButterworthQ());
 }
 
-void designButterworthLowPass (ButterworthFilter& filter, float frequency, double sampleRate, int order) noexcept
+void designButterworthLowPass (juce::dsp::IIR::Coefficients<float>& coefficients, float frequency,
+                               double sampleRate, int order) noexcept
 {
     const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
 
-    *filter.state = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderLowPass (sampleRate, limited))
-                               : ArrayCoefficients::makeLowPass (sampleRate, limited, secondOrderButterworthQ());
+    coefficients = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderLowPass (sampleRate, limited))
+                              : ArrayCoefficients::makeLowPass (sampleRate, limited, secondOrderButterworthQ());
 }
 
-void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec)
+void makePassThrough (juce::dsp::IIR::Coefficients<float>& coefficients) noexcept
 {
-    // A pass-through section in second-order form, so each new mono filter sizes its
-    // memory for the one order it will ever see.
-    *filter.state = SecondOrderSection { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-    filter.prepare (spec);
+    coefficients = SecondOrderSection { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
 }
 }

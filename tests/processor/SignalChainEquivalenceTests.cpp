@@ -18,8 +18,14 @@ T pick (std::mt19937& generator, const std::vector<T>& values)
     return values[std::uniform_int_distribution<size_t> (0, values.size() - 1) (generator)];
 }
 
+// Equal bits, or both NaN: which of two NaN operands an operation passes on is up to the
+// compiler's order of commutative operands, so a NaN's sign and payload are no property
+// of the chain.
 std::uint32_t bitsOf (float value)
 {
+    if (std::isnan (value))
+        return 0x7fc00000;
+
     std::uint32_t bits;
     std::memcpy (&bits, &value, sizeof bits);
     return bits;
@@ -77,7 +83,7 @@ void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal sign
 }
 }
 
-// The shipped chain against the first scalar one, bit for bit, NaNs included, over random
+// The shipped chain against the first scalar one, bit for bit, over random
 // runs of blocks: every setting, rate, layout, block size (1 to past the prepared size)
 // and signal kind, with the settings redrawn for every block.
 TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)

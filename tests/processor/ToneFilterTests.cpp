@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "ReferenceChain.h"
 #include "TestSignals.h"
 #include "ToneFilters.h"
 
@@ -72,8 +73,8 @@ TEST (ToneFilters, ButterworthDesignsEqualTheFrameworkDesigner)
                 SCOPED_TRACE (testing::Message() << rate << " Hz, " << frequency << " Hz, order " << order);
 
                 ButterworthFilter highPass, lowPass;
-                ToneFilters::designButterworthHighPass (highPass, frequency, rate, order);
-                ToneFilters::designButterworthLowPass (lowPass, frequency, rate, order);
+                ToneFilters::designButterworthHighPass (*highPass.state, frequency, rate, order);
+                ToneFilters::designButterworthLowPass (*lowPass.state, frequency, rate, order);
 
                 const std::pair<const ButterworthFilter*, juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>> pairs[] = {
                     { &highPass, Design::designIIRHighpassHighOrderButterworthMethod (frequency, rate, order) },
@@ -116,13 +117,13 @@ TEST (ToneFilters, ButterworthFilteringEqualsTheFrameworkPathSampleForSample)
     {
         SCOPED_TRACE (order);
         ButterworthFilter ours, theirs;
-        ToneFilters::prepareButterworth (ours, spec);
+        prepareButterworth (ours, spec);
         theirs.prepare (spec);
 
         for (int block = 0; block < 8; ++block)
         {
             const auto frequency = 300.0f + 700.0f * (float) block;
-            ToneFilters::designButterworthLowPass (ours, frequency, rate, order);
+            ToneFilters::designButterworthLowPass (*ours.state, frequency, rate, order);
             *theirs.state = *Design::designIIRLowpassHighOrderButterworthMethod (frequency, rate, order).getFirst();
 
             auto expected = TestSignals::noise (2, 256, 1.0f, (unsigned) block);

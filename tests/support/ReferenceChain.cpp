@@ -1,5 +1,7 @@
 #include "ReferenceChain.h"
 
+#include "ToneFilters.h"
+
 #include <cmath>
 
 namespace
@@ -46,6 +48,12 @@ namespace
     }
 }
 
+void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec)
+{
+    ToneFilters::makePassThrough (*filter.state);
+    filter.prepare (spec);
+}
+
 void ReferenceChain::prepare (const KrellformAudioProcessor& settingsFrom, double sampleRate, int samplesPerBlock)
 {
     preparedRate = sampleRate;
@@ -54,8 +62,8 @@ void ReferenceChain::prepare (const KrellformAudioProcessor& settingsFrom, doubl
                                         static_cast<juce::uint32> (samplesPerBlock),
                                         static_cast<juce::uint32> (settingsFrom.getTotalNumOutputChannels()) };
 
-    ToneFilters::prepareButterworth (butterworthHighPass, spec);
-    ToneFilters::prepareButterworth (butterworthLowPass, spec);
+    prepareButterworth (butterworthHighPass, spec);
+    prepareButterworth (butterworthLowPass, spec);
 
     wetBuffer.setSize (juce::jmax (settingsFrom.getTotalNumInputChannels(), settingsFrom.getTotalNumOutputChannels(), 1),
                        juce::jmax (samplesPerBlock, 1));
@@ -92,8 +100,12 @@ void ReferenceChain::process (const KrellformAudioProcessor& settingsFrom, juce:
 
     if (settings.filterMode == 0)
     {
-        ToneFilters::setLegacyCoefficients (legacyHighPass, legacyLowPass, settings.sampleRate,
-                                            settings.tone, settings.tonePost);
+        if (settings.tone > 0)
+            for (auto& filter : legacyHighPass)
+                filter.setCoefficients (ToneFilters::legacyHighPass (settings.sampleRate, settings.tone));
+
+        for (auto& filter : legacyLowPass)
+            filter.setCoefficients (ToneFilters::legacyLowPass (settings.sampleRate, settings.tonePost));
     }
     else
     {
@@ -102,11 +114,11 @@ void ReferenceChain::process (const KrellformAudioProcessor& settingsFrom, juce:
         if (settings.tone > 0)
         {
             restartOnOrderChange (butterworthHighPass, highPassOrder, order);
-            ToneFilters::designButterworthHighPass (butterworthHighPass, (float) settings.tone, settings.sampleRate, order);
+            ToneFilters::designButterworthHighPass (*butterworthHighPass.state, (float) settings.tone, settings.sampleRate, order);
         }
 
         restartOnOrderChange (butterworthLowPass, lowPassOrder, order);
-        ToneFilters::designButterworthLowPass (butterworthLowPass, (float) settings.tonePost, settings.sampleRate, order);
+        ToneFilters::designButterworthLowPass (*butterworthLowPass.state, (float) settings.tonePost, settings.sampleRate, order);
     }
 
     const auto capacity = wetBuffer.getNumSamples();

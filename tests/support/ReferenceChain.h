@@ -2,6 +2,22 @@
 
 #include "KrellformAudioProcessor.h"
 
+// The framework's filters as the first chain used them. Modes 1 and 2: one shared
+// coefficient set, one mono filter per channel.
+using ButterworthFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
+                                                         juce::dsp::IIR::Coefficients<float>>;
+
+// Gives the filter one mono filter per channel with cleared memory, all sized for
+// second-order sections.
+void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec);
+
+// Filter mode 0; it only needs to tell when a non-finite input has poisoned its memory.
+class LegacyFilter : public juce::IIRFilter
+{
+public:
+    bool hasFiniteMemory() const noexcept { return std::isfinite (v1) && std::isfinite (v2); }
+};
+
 // The signal chain as the processor first computed it: one channel at a time, sample by
 // sample, the library arctangent, the framework's filters. The fast chain must give the
 // same bits; tests and the benchmark run both on the same settings.

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+// The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
+// soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
+// The two channels of a stereo block run side by side in vector lanes, one frame at a
+// time, so the arctangent and the clippers of a frame overlap the filters' recursions.
+// Every stage keeps the arithmetic, the rounding and the filter memory rules of the
+// framework filters it replaces, so the output is the same bits.
+class SignalChain
+{
+public:
+    enum class FilterMode
+    {
+        legacy = 0,           // per-block second-order pair with a very low Q
+        butterworth6dB = 1,   // first-order Butterworth pair
+        butterworth12dB = 2   // second-order Butterworth pair
+    };
+
+    // Every parameter read once at the start of a block; the whole block uses these.
+    struct Settings
+    {
+        double sampleRate;
+        float mix;
+        float inputGain;
+        float outputGain;
+        float drive;
+        float drive2;
+        int tone;
+        int tonePost;
+        float symmetry;
+        FilterMode filterMode;
+    };
+
+    SignalChain();
+
+    // Clears the Butterworth memories (the legacy ones carry over on purpose) and sizes
+    // the wet buffer; longer host blocks are processed in spans of this size.
+    void prepare (int samplesPerBlock, int numInputChannels, int numOutputChannels);
+
+    // Channels from numInputChannels on are expected cleared by the caller.
+    void process (juce::AudioBuffer<float>& buffer, int numInputChannels, const Settings& settings) noexcept;
+
+    // Both channels of a frame; lane 1 is unused for mono.
+    using Lanes = float __attribute__ ((vector_size (8)));
+
+    // One second-order section and its two memory values per channel.
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        Lanes v1 {}, v2 {};
+    };
+
+private:
+    void setCoefficients (const Settings& settings) noexcept;
+    void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputChannels,
+                      const Settings& settings) noexcept;
+    // Each channel's last output of a span from the two tone filters.
+    struct SpanEnd
+    {
+        Lanes highPass {}, lowPass {};
+    };
+
+    template <bool stereo>
+    SpanEnd runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void endButterworthSpan (const SpanEnd& end, int numLanes, bool highPassRan) noexcept;
+    void clearPoisonedLegacyMemory() noexcept;
+
+    Biquad legacyHighPass, legacyLowPass, butterworthHighPass, butterworthLowPass;
+    juce::dsp::IIR::Coefficients<float> highPassDesign, lowPassDesign;
+    int butterworthChannels = 0;
+    // The design order each Butterworth filter last ran with, 0 before its first block.
+    int highPassOrder = 0;
+    int lowPassOrder = 0;
+    juce::AudioBuffer<float> wetBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (SignalChain)
+};
