@@ -12,6 +12,10 @@
 // same bits on every target that does not contract multiply-adds.
 namespace ExactArctangent
 {
+// Two floats side by side, as the chain keeps a stereo frame.
+using Pair = float __attribute__ ((vector_size (8)));
+using PairBits = std::int32_t __attribute__ ((vector_size (8)));
+
 namespace detail
 {
     using Doubles = double __attribute__ ((vector_size (16)));
@@ -36,18 +40,23 @@ namespace detail
     constexpr double quarterPi = 0.78539816339744831;
     constexpr double halfPi = 1.5707963267948966;
 
-    // atan (u) = u + u z (c1 + z (c2 + ...)) with z = u^2 and ck = (-1)^k / (2k + 1): the
-    // series itself, which for |u| <= tan (pi/8) leaves a truncation error near 2^-50.
-    constexpr int seriesTerms = 17;
+    // atan (u) = u + u z (c1 + c2 z + ... + c16 z^15) with z = u^2 and ck = (-1)^k / (2k + 1):
+    // the series itself, which for |u| <= tan (pi/8) leaves a truncation error near 2^-50.
+    constexpr double c (int k) noexcept
+    {
+        return (k % 2 == 0 ? 1.0 : -1.0) / (2.0 * k + 1.0);
+    }
 
+    // In Estrin's order: pairs, then pairs of pairs, so the sum is four multiply-add
+    // steps deep rather than fifteen.
     inline Doubles seriesTail (Doubles z) noexcept
     {
-        auto sum = broadcast ((seriesTerms % 2 == 0 ? -1.0 : 1.0) / (2.0 * seriesTerms - 1.0));
+        const auto pair = [z] (int k) { return broadcast (c (k)) + broadcast (c (k + 1)) * z; };
+        const auto z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
 
-        for (int k = seriesTerms - 2; k >= 1; --k)
-            sum = broadcast ((k % 2 == 0 ? 1.0 : -1.0) / (2.0 * k + 1.0)) + z * sum;
-
-        return sum;
+        const auto q0 = pair (1) + pair (3) * z2, q1 = pair (5) + pair (7) * z2;
+        const auto q2 = pair (9) + pair (11) * z2, q3 = pair (13) + pair (15) * z2;
+        return (q0 + q1 * z4) + (q2 + q3 * z4) * z8;
     }
 
     // atan (|x|) from one of three reductions, each with a single division:
@@ -69,32 +78,34 @@ namespace detail
         return offset + (u + u * (z * seriesTail (z)));
     }
 
-    // A double rounds to float by its 29 low mantissa bits; 2^28 there is the exact
-    // midpoint between two floats. The evaluation is off by at most a few tens of units
-    // of those bits (19 in a sweep of every 97th float), so closer than this the rounding could go
-    // either way.
-    constexpr std::int64_t lowBits = (std::int64_t (1) << 29) - 1;
-    constexpr std::int64_t midpoint = std::int64_t (1) << 28;
-    constexpr std::int64_t undecidedWithin = std::int64_t (1) << 12;
+    // Rounding is monotonic: when both ends of [r - m, r + m] round to the same float, so
+    // does every value between, the exact arctangent included as long as the evaluation r
+    // is off by less than m. It is off by at most 19 units of its last place in a sweep of
+    // every 97th float, under 2^-47 of it; m is 2^-42 of it.
+    constexpr double margin = 0x1p-42;
 
     struct Evaluation
     {
-        Doubles result;
-        Bits undecided;
+        Pair result;
+        PairBits undecided;
     };
 
-    inline Evaluation evaluate (Doubles x) noexcept
+    inline Evaluation evaluate (Pair input) noexcept
     {
+        const auto x = __builtin_convertvector (input, Doubles);
         const auto magnitude = (Doubles) ((Bits) x & ~broadcastBits (signBit));
-        const auto small = magnitude < broadcast (identityBelow);
+        const auto small = __builtin_convertvector (magnitude < broadcast (identityBelow), PairBits);
         const auto atanOfMagnitude = arctangentOfMagnitude (magnitude);
-        const auto result = select (small, x, (Doubles) ((Bits) atanOfMagnitude | ((Bits) x & broadcastBits (signBit))));
+        const auto estimate = (Doubles) ((Bits) atanOfMagnitude | ((Bits) x & broadcastBits (signBit)));
+        const auto error = atanOfMagnitude * broadcast (margin);
 
-        const auto distance = ((Bits) result & broadcastBits (lowBits)) - broadcastBits (midpoint);
-        const auto nearMidpoint = distance < broadcastBits (undecidedWithin) && distance > broadcastBits (-undecidedWithin);
-        const auto notANumber = x != x;
+        const auto rounded = __builtin_convertvector (estimate, Pair);
+        const auto roundedBelow = __builtin_convertvector (estimate - error, Pair);
+        const auto roundedAbove = __builtin_convertvector (estimate + error, Pair);
 
-        return { result, (nearMidpoint & ~small) | notANumber };
+        // NaN compares unequal to itself, so it always takes the library's path.
+        const auto undecided = (roundedBelow != roundedAbove) & ~small;
+        return { (Pair) ((small & (PairBits) input) | (~small & (PairBits) rounded)), undecided };
     }
 
     inline float exactly (float x) noexcept
@@ -103,21 +114,24 @@ namespace detail
     }
 }
 
-// Two inputs at once, e.g. the two channels of one stereo frame.
-inline void ofPair (float& first, float& second) noexcept
+// Two inputs at once, e.g. the two channels of one stereo frame. Inlined into the chain's
+// loop, so a frame's arctangent overlaps its neighbours' filter recursions.
+__attribute__ ((always_inline)) inline Pair ofPair (Pair x) noexcept
 {
-    using namespace detail;
-    const auto evaluation = evaluate (Doubles { first, second });
+    auto evaluation = detail::evaluate (x);
 
-    first = evaluation.undecided[0] != 0 ? exactly (first) : static_cast<float> (evaluation.result[0]);
-    second = evaluation.undecided[1] != 0 ? exactly (second) : static_cast<float> (evaluation.result[1]);
+    if (evaluation.undecided[0] != 0)
+        evaluation.result[0] = detail::exactly (x[0]);
+
+    if (evaluation.undecided[1] != 0)
+        evaluation.result[1] = detail::exactly (x[1]);
+
+    return evaluation.result;
 }
 
 inline float of (float x) noexcept
 {
-    auto unused = x;
-    ofPair (x, unused);
-    return x;
+    return ofPair (Pair { x, x })[0];
 }
 
 // In place over a span of samples.
@@ -126,7 +140,11 @@ inline void ofSpan (float* samples, int numSamples) noexcept
     int i = 0;
 
     for (; i + 1 < numSamples; i += 2)
-        ofPair (samples[i], samples[i + 1]);
+    {
+        const auto result = ofPair (Pair { samples[i], samples[i + 1] });
+        samples[i] = result[0];
+        samples[i + 1] = result[1];
+    }
 
     if (i < numSamples)
         samples[i] = of (samples[i]);

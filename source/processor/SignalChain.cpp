@@ -41,15 +41,15 @@ namespace
 
     // One transposed direct form II step, in the framework filters' order of operations.
     template <bool snapOutput>
-    Lanes filterStep (SignalChain::Biquad& f, Lanes& v1, Lanes& v2, Lanes in) noexcept
+    Lanes filterStep (SignalChain::Biquad& f, Lanes in) noexcept
     {
-        auto out = in * f.b0 + v1;
+        auto out = in * f.b0 + f.v1;
 
         if constexpr (snapOutput)
             out = snapToZero (out);
 
-        v1 = in * f.b1 - out * f.a1 + v2;
-        v2 = in * f.b2 - out * f.a2;
+        f.v1 = in * f.b1 - out * f.a1 + f.v2;
+        f.v2 = in * f.b2 - out * f.a2;
         return out;
     }
 
@@ -175,8 +175,14 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
 
     if (numLanes > 0)
     {
-        const auto end = numLanes == 2 ? runWetPath<true> (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), numSamples, settings)
-                                       : runWetPath<false> (wetBuffer.getWritePointer (0), nullptr, numSamples, settings);
+        auto* left = wetBuffer.getWritePointer (0);
+        auto* right = numLanes == 2 ? wetBuffer.getWritePointer (1) : nullptr;
+        const auto legacy = settings.filterMode == FilterMode::legacy;
+
+        const auto end = numLanes == 2 ? (legacy ? runWetPath<true, true> (left, right, numSamples, settings)
+                                                 : runWetPath<true, false> (left, right, numSamples, settings))
+                                       : (legacy ? runWetPath<false, true> (left, right, numSamples, settings)
+                                                 : runWetPath<false, false> (left, right, numSamples, settings));
 
         if (settings.filterMode != FilterMode::legacy)
             endButterworthSpan (end, juce::jmin (numLanes, butterworthChannels), settings.tone > 0);
@@ -198,10 +204,9 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
 
 // High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
 // low-pass, for one frame of both channels at a time.
-template <bool stereo>
+template <bool stereo, bool legacy>
 SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
-    const auto legacy = settings.filterMode == FilterMode::legacy;
     auto& highPass = legacy ? legacyHighPass : butterworthHighPass;
     auto& lowPass = legacy ? legacyLowPass : butterworthLowPass;
 
@@ -211,8 +216,9 @@ SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int num
     const auto symmetry = settings.symmetry;
     const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
 
-    // The memories live in registers for the span; a mono span leaves lane 1 as it was.
-    auto hp1 = highPass.v1, hp2 = highPass.v2, lp1 = lowPass.v1, lp2 = lowPass.v2;
+    // Coefficients and memories live in registers for the span; a mono span leaves lane 1
+    // of the memories as it was.
+    auto hp = highPass, lp = lowPass;
     SpanEnd end;
 
     for (int i = 0; i < numSamples; ++i)
@@ -221,7 +227,7 @@ SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int num
 
         if (highPassOn)
         {
-            x = legacy ? filterStep<true> (highPass, hp1, hp2, x) : filterStep<false> (highPass, hp1, hp2, x);
+            x = filterStep<legacy> (hp, x);
             end.highPass = x;
         }
 
@@ -229,15 +235,11 @@ SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int num
             x = limit (-1.0f, 1.0f, x * settings.drive);
 
         if (softClipOn)
-        {
-            float l = x[0] * settings.drive2, r = x[1] * settings.drive2;
-            ExactArctangent::ofPair (l, r);
-            x = limit (symmetry - 1.0f, symmetry, Lanes { l, r });
-        }
+            x = limit (symmetry - 1.0f, symmetry, ExactArctangent::ofPair (x * settings.drive2));
 
         x = select (x < zero, x * negativeScale, x * positiveScale);
 
-        x = legacy ? filterStep<true> (lowPass, lp1, lp2, x) : filterStep<false> (lowPass, lp1, lp2, x);
+        x = filterStep<legacy> (lp, x);
         end.lowPass = x;
 
         left[i] = x[0];
@@ -250,10 +252,10 @@ SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int num
 
     for (int lane = 0; lane < lanesWritten; ++lane)
     {
-        highPass.v1[lane] = hp1[lane];
-        highPass.v2[lane] = hp2[lane];
-        lowPass.v1[lane] = lp1[lane];
-        lowPass.v2[lane] = lp2[lane];
+        highPass.v1[lane] = hp.v1[lane];
+        highPass.v2[lane] = hp.v2[lane];
+        lowPass.v1[lane] = lp.v1[lane];
+        lowPass.v2[lane] = lp.v2[lane];
     }
 
     return end;

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "ExactArctangent.h"
+
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
 // soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
 // The two channels of a stereo block run side by side in vector lanes, one frame at a
@@ -44,7 +46,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numInputChannels, const Settings& settings) noexcept;
 
     // Both channels of a frame; lane 1 is unused for mono.
-    using Lanes = float __attribute__ ((vector_size (8)));
+    using Lanes = ExactArctangent::Pair;
 
     // One second-order section and its two memory values per channel.
     struct Biquad
@@ -63,7 +65,7 @@ private:
         Lanes highPass {}, lowPass {};
     };
 
-    template <bool stereo>
+    template <bool stereo, bool legacy>
     SpanEnd runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept;
     void endButterworthSpan (const SpanEnd& end, int numLanes, bool highPassRan) noexcept;
     void clearPoisonedLegacyMemory() noexcept;

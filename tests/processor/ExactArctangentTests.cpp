@@ -74,10 +74,10 @@ TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
 
     for (size_t i = 0; i + 1 < inputs.size(); ++i)
     {
-        auto first = inputs[i], second = inputs[inputs.size() - 1 - i];
-        ExactArctangent::ofPair (first, second);
-        ASSERT_EQ (bitsOf (first), expectedBits (inputs[i]));
-        ASSERT_EQ (bitsOf (second), expectedBits (inputs[inputs.size() - 1 - i]));
+        const auto first = inputs[i], second = inputs[inputs.size() - 1 - i];
+        const auto result = ExactArctangent::ofPair (ExactArctangent::Pair { first, second });
+        ASSERT_EQ (bitsOf (result[0]), expectedBits (first));
+        ASSERT_EQ (bitsOf (result[1]), expectedBits (second));
     }
 
     for (const auto length : { 0, 1, 2, 7, (int) inputs.size() })
