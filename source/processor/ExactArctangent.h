@@ -103,8 +103,8 @@ namespace detail
         const auto roundedBelow = __builtin_convertvector (estimate - error, Pair);
         const auto roundedAbove = __builtin_convertvector (estimate + error, Pair);
 
-        // NaN compares unequal to itself, so it always takes the library's path.
-        const auto undecided = (roundedBelow != roundedAbove) & ~small;
+        // NaN always takes the library's path, whatever its estimate.
+        const auto undecided = ((roundedBelow != roundedAbove) & ~small) | (input != input);
         return { (Pair) ((small & (PairBits) input) | (~small & (PairBits) rounded)), undecided };
     }
 

@@ -1,4 +1,3 @@
-#include "ProcessorHarness.h"
 #include "ReferenceChain.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +46,19 @@ void drawSettings (std::mt19937& generator, KrellformAudioProcessor& p)
     *p.gainOutParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, -6.0f });
 }
 
+// A host may change the layout and prepare again at any time; the legacy filters'
+// memories carry over that, the Butterworth ones start again.
+void prepareBoth (KrellformAudioProcessor& processor, ReferenceChain& reference, int numChannels, double rate, int blockSize)
+{
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    processor.prepareToPlay (rate, blockSize);
+    reference.prepare (processor, rate, blockSize);
+}
+
 enum class Signal { silence, dc, fullScaleSquare, noise, loudNoise, nonFiniteBurst };
 
 void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal signal)
@@ -85,7 +97,8 @@ void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal sign
 
 // The shipped chain against the first scalar one, bit for bit, over random
 // runs of blocks: every setting, rate, layout, block size (1 to past the prepared size)
-// and signal kind, with the settings redrawn for every block.
+// and signal kind, with the settings redrawn for every block and now and then a new
+// layout and preparation in the middle of a run.
 TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
 {
     std::mt19937 generator (12);
@@ -96,18 +109,24 @@ TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
 
     for (int run = 0; run < 240; ++run)
     {
-        const auto numChannels = pick (generator, std::vector<int> { 1, 2 });
+        auto numChannels = pick (generator, std::vector<int> { 1, 2 });
         const auto rate = pick (generator, rates);
         const auto prepared = pick (generator, preparedSizes);
         const std::vector<int> blockSizes { 1, 2, 3, 31, 32, 33, 511, 512, 4096, 8192, prepared, prepared + 17, 0 };
 
-        ProcessorHarness harness (numChannels, rate, prepared);
+        KrellformAudioProcessor processor;
         ReferenceChain reference;
-        reference.prepare (harness.processor, rate, prepared);
+        prepareBoth (processor, reference, numChannels, rate, prepared);
 
-        for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
+        for (int blockIndex = 0; blockIndex < 8; ++blockIndex)
         {
-            drawSettings (generator, harness.processor);
+            if (blockIndex > 0 && std::uniform_int_distribution<int> (0, 5) (generator) == 0)
+            {
+                numChannels = 3 - numChannels;
+                prepareBoth (processor, reference, numChannels, rate, prepared);
+            }
+
+            drawSettings (generator, processor);
             const auto blockSize = pick (generator, blockSizes);
             const auto signal = pick (generator, signals);
 
@@ -115,11 +134,11 @@ TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
             fill (generator, input, signal);
 
             juce::AudioBuffer<float> expected (input), actual (input);
-            reference.process (harness.processor, expected);
+            reference.process (processor, expected);
             juce::MidiBuffer midi;
-            harness.processor.processBlock (actual, midi);
+            processor.processBlock (actual, midi);
 
-            const auto& p = harness.processor;
+            const auto& p = processor;
             SCOPED_TRACE (testing::Message() << "run " << run << " block " << blockIndex << ": " << numChannels << " ch, "
                                              << rate << " Hz, prepared " << prepared << ", " << blockSize << " samples, signal "
                                              << (int) signal << ", mode " << p.filterModeParam->get() << ", tone "
