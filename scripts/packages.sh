@@ -10,6 +10,8 @@ KRELLFORM_BUILD_PACKAGES=(
 
 KRELLFORM_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev valgrind
+    # lv2_validate, and the serd tools it runs.
+    lv2-dev sordi
     # The editor in a real window: X server, window manager, X input, screenshots.
     xvfb openbox xdotool x11-apps x11-utils imagemagick
 )

@@ -87,6 +87,7 @@ TEST_F (Lv2Bundle, IsFoundByItsUriWithTheProductIdentity)
     EXPECT_EQ (description.fileOrIdentifier, "urn:tarnwicksound:krellform");
     EXPECT_EQ (description.name, "Krellform");
     EXPECT_EQ (description.manufacturerName, "tarnwicksound");
+    EXPECT_EQ (description.category, "Distortion Plugin");
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
     EXPECT_FALSE (description.isInstrument);
