@@ -6,6 +6,10 @@
 
 namespace
 {
+    // The state format's own version, written into every block: it changes with the
+    // format, never with the product's version.
+    constexpr auto stateFormatVersion = "1.3";
+
     // Old blocks may spell the tag in any letter case, and the framework's
     // getChildByName asserts on every case mismatch it accepts.
     const juce::XmlElement* findSettings (const juce::XmlElement& document)
@@ -41,7 +45,7 @@ namespace
 void KrellformAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root ("root");
-    root.createNewChildElement ("version")->addTextElement ("1.3");
+    root.createNewChildElement ("version")->addTextElement (stateFormatVersion);
 
     auto& settings = *root.createNewChildElement ("settings");
     saveFloat (settings, *mixParam);

@@ -1,5 +1,7 @@
 #include "KrellformArtwork.h"
 
+#include "KrellformIdentity.h"
+
 #include <map>
 #include <vector>
 
@@ -240,7 +242,7 @@ juce::Image drawKrellformArtwork()
     }
 
     drawModeCells (image);
-    tightFont.drawRightAligned (image, 113, 158, "1.3");
+    tightFont.drawRightAligned (image, 113, 158, KRELLFORM_VERSION_TEXT);
 
     return image;
 }
