@@ -16,6 +16,12 @@ KRELLFORM_TEST_PACKAGES=(
     xvfb openbox xdotool x11-apps x11-utils imagemagick
 )
 
+# The Linux packages (scripts/package.sh) and their check: CPack's DEB generator finds the
+# binaries with file and their dependencies with dpkg-shlibdeps; lintian checks the result.
+KRELLFORM_PACKAGING_PACKAGES=(
+    dpkg-dev file lintian
+)
+
 # Also the compiler of the fuzzer and ThreadSanitizer steps (scripts/sanitizers.sh).
 KRELLFORM_REALTIME_SANITIZER_PACKAGES=(
     clang-22 libclang-rt-22-dev
