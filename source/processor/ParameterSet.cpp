@@ -8,6 +8,19 @@ namespace
         return { id, 1 };
     }
 
+    // Hosts have always shown these values with two decimals, cut to the room they offer;
+    // the framework's own default would now show seven.
+    juce::String twoDecimalText (float value, int maximumLength)
+    {
+        const juce::String text (value, 2);
+        return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+    }
+
+    float valueOfText (const juce::String& text)
+    {
+        return text.getFloatValue();
+    }
+
     juce::AudioParameterFloat* makeFloat (const char* id, const char* name,
                                           float start, float end, float skew, bool symmetricSkew,
                                           float defaultValue)
@@ -17,6 +30,8 @@ namespace
                                               defaultValue,
                                               juce::AudioParameterFloatAttributes()
                                                   .withLabel ({})
+                                                  .withStringFromValueFunction (twoDecimalText)
+                                                  .withValueFromStringFunction (valueOfText)
                                                   .withCategory (juce::AudioProcessorParameter::genericParameter));
     }
 

@@ -121,3 +121,52 @@ TEST (ParameterSet, BusesAreStereoInputAndOutput)
     EXPECT_TRUE (p.getBus (true, 0)->isEnabled());
     EXPECT_TRUE (p.getBus (false, 0)->isEnabled());
 }
+
+TEST (ParameterSet, HostsShowFloatsWithTwoDecimalsAndIntegersWhole)
+{
+    KrellformAudioProcessor p;
+
+    const struct { juce::RangedAudioParameter* parameter; float value; int maximumLength; const char* text; } cases[] {
+        { p.mixParam,        50.0f,     1024, "50.00" },
+        { p.gainInParam,     -12.5f,    1024, "-12.50" },
+        { p.gainOutParam,    -50.0f,    8,    "-50.00" },
+        { p.driveParam,      0.0f,      8,    "0.00" },
+        { p.drive2Param,     33.333f,   8,    "33.33" },
+        { p.symmetryParam,   99.999f,   8,    "100.00" },
+        // Cut to the host's room, as the display of a narrow host column.
+        { p.gainInParam,     -12.5f,    4,    "-12." },
+        { p.mixParam,        100.0f,    3,    "100" },
+        { p.toneParam,       440.0f,    1024, "440" },
+        { p.tonePostParam,   20000.0f,  8,    "20000" },
+        { p.filterModeParam, 2.0f,      8,    "2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.parameter->getText (c.parameter->convertTo0to1 (c.value), c.maximumLength), c.text);
+        EXPECT_EQ (c.parameter->getLabel(), "");
+    }
+}
+
+TEST (ParameterSet, TypedTextIsReadAsAPlainNumber)
+{
+    KrellformAudioProcessor p;
+
+    const struct { juce::RangedAudioParameter* parameter; const char* text; float value; } cases[] {
+        { p.gainInParam,   "12.5",     12.5f },
+        { p.gainInParam,   "-3.25 dB", -3.25f },
+        { p.driveParam,    "1e1",      10.0f },
+        { p.mixParam,      "abc",      0.0f },
+        { p.mixParam,      "",         0.0f },
+        // Beyond the range: the parameter stops at its end.
+        { p.symmetryParam, "250",      100.0f },
+        { p.toneParam,     "440",      440.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_FLOAT_EQ (c.parameter->convertFrom0to1 (c.parameter->getValueForText (c.text)), c.value);
+    }
+}
