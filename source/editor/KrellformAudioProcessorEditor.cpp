@@ -1,5 +1,7 @@
 #include "KrellformAudioProcessorEditor.h"
 
+#include "ParameterTable.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -37,10 +39,9 @@ namespace
         editor.addAndMakeVisible (slider);
     }
 
-    // The framework keeps this override private in the typed parameters; it is public in their base.
-    float normalisedDefaultOf (const juce::AudioProcessorParameter& parameter)
+    const ParameterInfo& infoOf (const juce::AudioProcessorParameter& parameter)
     {
-        return parameter.getDefaultValue();
+        return parameterTable[parameter.getParameterIndex()];
     }
 }
 
@@ -105,25 +106,21 @@ void KrellformAudioProcessorEditor::resized()
 void KrellformAudioProcessorEditor::configureFloatSlider (juce::Slider& slider, juce::AudioParameterFloat* parameter,
                                                           juce::String suffix)
 {
-    const auto& range = parameter->range;
+    const auto& info = infoOf (*parameter);
 
     // Bars step in hundredths, which is also what their bubbles show.
     configureBar (slider,
-                  { range.start, range.end, 0.01, range.skew, range.symmetricSkew,
-                    parameter->get(), range.convertFrom0to1 (normalisedDefaultOf (*parameter)) },
+                  { info.start, info.end, 0.01, info.skew, info.symmetricSkew, parameter->get(), info.defaultValue },
                   suffix, *this, *this, editorLookAndFeel);
 }
 
 void KrellformAudioProcessorEditor::configureIntSlider (juce::Slider& slider, juce::AudioParameterInt* parameter,
                                                         double skewFactor, juce::String suffix)
 {
-    const auto range = parameter->getRange();
-    const auto start = (double) range.getStart();
-    const auto end = (double) juce::jmax (range.getStart(), range.getEnd());
-    const auto defaultValue = (double) (int) (start + (end - start) * (double) normalisedDefaultOf (*parameter));
+    const auto& info = infoOf (*parameter);
 
     configureBar (slider,
-                  { start, end, 1.0, skewFactor, false, (double) parameter->get(), defaultValue },
+                  { info.start, info.end, 1.0, skewFactor, false, (double) parameter->get(), info.defaultValue },
                   suffix, *this, *this, editorLookAndFeel);
 }
 

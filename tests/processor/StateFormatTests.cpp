@@ -1,4 +1,5 @@
 #include "KrellformAudioProcessor.h"
+#include "ParameterTable.h"
 #include "StateText.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,10 @@ TEST (StateFormat, IntegersAreReadAsAtoiReadsThem)
 TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
 {
     constexpr auto magic = 0x21324356u;
-    const std::array<double, 9> defaults { 50, 0, 0, 0, 0, 20, 20000, 50, 0 };
+    std::array<double, numParameters> defaults {};
+    for (int index = 0; index < numParameters; ++index)
+        defaults[(size_t) index] = parameterTable[index].defaultValue;
+
     const std::string fullText = "<root><version>1.3</version><settings mix=\"25\" gainin=\"-12.5\" gainout=\"12.5\" "
                                  "drive=\"12.5\" drive2=\"50\" tone=\"440\" tonepost=\"5000\" symmetry=\"75\" "
                                  "filtermode=\"2\"/></root>";
