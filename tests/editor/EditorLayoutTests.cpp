@@ -1,7 +1,29 @@
 #include "EditorTestFixture.h"
 #include "KrellformLookAndFeel.h"
 
+#include <BinaryData.h>
+
 using EditorLayout = EditorTest;
+
+namespace
+{
+    // The area that starts at this pixel of the embedded artwork and runs right and down
+    // as long as the pixels are like it, at window scale: a control laid over a slot must
+    // cover exactly this.
+    juce::Rectangle<int> slotInWindowFrom (juce::Point<int> corner)
+    {
+        const auto artwork = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
+        const auto alike = [&] (int x, int y) { return artwork.getPixelAt (x, y) == artwork.getPixelAt (corner.x, corner.y); };
+
+        auto right = corner.x, bottom = corner.y;
+        while (right + 1 < artwork.getWidth() && alike (right + 1, corner.y))
+            ++right;
+        while (bottom + 1 < artwork.getHeight() && alike (corner.x, bottom + 1))
+            ++bottom;
+
+        return juce::Rectangle<int>::leftTopRightBottom (corner.x, corner.y, right + 1, bottom + 1) * 2;
+    }
+}
 
 TEST_F (EditorLayout, OneNewEditorPerRequestSizedTwiceTheArtwork)
 {
@@ -19,23 +41,24 @@ TEST_F (EditorLayout, OneNewEditorPerRequestSizedTwiceTheArtwork)
 
 TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
 {
+    // Each bar by the top left pixel of its well in the artwork.
     const struct
     {
-        juce::Rectangle<int> bounds;
+        juce::Point<int> wellCorner;
         double minimum, maximum, interval, skew;
         bool symmetricSkew;
         double doubleClickValue;
         double sampleValue;
         const char* sampleText;
     } cases[] {
-        { { 4, 56, 222, 16 }, 0, 100, 0.01, 1.0, false, 50, 50, "50.00%" },
-        { { 26, 90, 200, 16 }, -50, 50, 0.01, 0.5, true, 0, -12.5, "-12.50 dB" },
-        { { 26, 112, 200, 16 }, -50, 50, 0.01, 0.5, true, 0, 3, "3.00 dB" },
-        { { 26, 160, 200, 16 }, 0, 50, 0.01, 0.5, false, 0, 24, "24.00 dB" },
-        { { 26, 194, 200, 16 }, 0, 50, 0.01, 0.5, false, 0, 0.25, "0.25 dB" },
-        { { 26, 228, 172, 16 }, 0, 20000, 1, 0.25, false, 20, 440, "440 Hz" },
-        { { 26, 262, 172, 16 }, 1, 20000, 1, 0.25, false, 20000, 8000, "8000 Hz" },
-        { { 26, 296, 200, 16 }, 0, 100, 0.01, 1.0, false, 50, 75.5, "75.50%" },
+        { { 2, 28 }, 0, 100, 0.01, 1.0, false, 50, 50, "50.00%" },
+        { { 13, 45 }, -50, 50, 0.01, 0.5, true, 0, -12.5, "-12.50 dB" },
+        { { 13, 56 }, -50, 50, 0.01, 0.5, true, 0, 3, "3.00 dB" },
+        { { 13, 80 }, 0, 50, 0.01, 0.5, false, 0, 24, "24.00 dB" },
+        { { 13, 97 }, 0, 50, 0.01, 0.5, false, 0, 0.25, "0.25 dB" },
+        { { 13, 114 }, 0, 20000, 1, 0.25, false, 20, 440, "440 Hz" },
+        { { 13, 131 }, 1, 20000, 1, 0.25, false, 20000, 8000, "8000 Hz" },
+        { { 13, 148 }, 0, 100, 0.01, 1.0, false, 50, 75.5, "75.50%" },
     };
 
     openEditor();
@@ -48,7 +71,7 @@ TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
         auto& bar = *bars[i];
         SCOPED_TRACE (c.sampleText);
 
-        EXPECT_EQ (bar.getBounds(), c.bounds);
+        EXPECT_EQ (bar.getBounds(), slotInWindowFrom (c.wellCorner));
         EXPECT_EQ (bar.getSliderStyle(), juce::Slider::LinearBar);
         EXPECT_EQ (bar.getTextBoxPosition(), juce::Slider::NoTextBox);
         EXPECT_EQ (bar.getMinimum(), c.minimum);
@@ -67,10 +90,11 @@ TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
 
 TEST_F (EditorLayout, ModeCellsAreInvisibleRadioButtonsWithTips)
 {
-    const struct { juce::Rectangle<int> bounds; const char* tooltip; } cases[] {
-        { { 204, 220, 22, 18 }, "Legacy filter" },
-        { { 204, 240, 22, 18 }, "6dB/octave" },
-        { { 204, 260, 22, 18 }, "12dB/octave" },
+    // Each cell by the top left pixel of its hole in the artwork.
+    const struct { juce::Point<int> holeCorner; const char* tooltip; } cases[] {
+        { { 102, 110 }, "Legacy filter" },
+        { { 102, 120 }, "6dB/octave" },
+        { { 102, 130 }, "12dB/octave" },
     };
 
     openEditor();
@@ -82,7 +106,7 @@ TEST_F (EditorLayout, ModeCellsAreInvisibleRadioButtonsWithTips)
         auto& cell = *cells[i];
         SCOPED_TRACE (cases[i].tooltip);
 
-        EXPECT_EQ (cell.getBounds(), cases[i].bounds);
+        EXPECT_EQ (cell.getBounds(), slotInWindowFrom (cases[i].holeCorner));
         EXPECT_EQ (cell.getTooltip(), cases[i].tooltip);
         EXPECT_EQ (cell.getRadioGroupId(), 1);
         EXPECT_EQ (cell.getAlpha(), 0.0f);
@@ -111,7 +135,21 @@ TEST_F (EditorLayout, BarsStartAtTheParametersPresentValues)
 TEST_F (EditorLayout, BoundsDoNotFollowTheWindowSize)
 {
     openEditor();
-    editor->setSize (500, 100);
+    const auto boundsOfEveryControl = [this]
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+        for (auto* child : editor->getChildren())
+            bounds.push_back (child->getBounds());
+        return bounds;
+    };
+
+    const auto atTheFixedSize = boundsOfEveryControl();
+
+    for (auto [width, height] : { std::pair (500, 100), std::pair (100, 500), std::pair (230, 328) })
+    {
+        editor->setSize (width, height);
+        EXPECT_EQ (boundsOfEveryControl(), atTheFixedSize) << width << " x " << height;
+    }
 
     EXPECT_EQ (sliders()[0]->getBounds(), juce::Rectangle<int> (4, 56, 222, 16));
     EXPECT_EQ (modeCells()[2]->getBounds(), juce::Rectangle<int> (204, 260, 22, 18));
