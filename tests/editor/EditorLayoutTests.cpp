@@ -41,24 +41,26 @@ TEST_F (EditorLayout, OneNewEditorPerRequestSizedTwiceTheArtwork)
 
 TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
 {
-    // Each bar by the top left pixel of its well in the artwork.
+    // Each bar by the top left pixel of its well in the artwork; then the values a user
+    // reaches at its left end, its middle (where the skew puts it) and its right end, a
+    // value between two of its steps and the step it lands on.
     const struct
     {
         juce::Point<int> wellCorner;
-        double minimum, maximum, interval, skew;
-        bool symmetricSkew;
+        double atLeftEnd, atMiddle, atRightEnd;
+        double betweenSteps, onStep;
         double doubleClickValue;
         double sampleValue;
         const char* sampleText;
     } cases[] {
-        { { 2, 28 }, 0, 100, 0.01, 1.0, false, 50, 50, "50.00%" },
-        { { 13, 45 }, -50, 50, 0.01, 0.5, true, 0, -12.5, "-12.50 dB" },
-        { { 13, 56 }, -50, 50, 0.01, 0.5, true, 0, 3, "3.00 dB" },
-        { { 13, 80 }, 0, 50, 0.01, 0.5, false, 0, 24, "24.00 dB" },
-        { { 13, 97 }, 0, 50, 0.01, 0.5, false, 0, 0.25, "0.25 dB" },
-        { { 13, 114 }, 0, 20000, 1, 0.25, false, 20, 440, "440 Hz" },
-        { { 13, 131 }, 1, 20000, 1, 0.25, false, 20000, 8000, "8000 Hz" },
-        { { 13, 148 }, 0, 100, 0.01, 1.0, false, 50, 75.5, "75.50%" },
+        { { 2, 28 },   0,   50,        100,   12.346, 12.35, 50,    50,    "50.00%" },
+        { { 13, 45 },  -50, 0,         50,    -3.004, -3.0,  0,     -12.5, "-12.50 dB" },
+        { { 13, 56 },  -50, 0,         50,    0.499,  0.5,   0,     3,     "3.00 dB" },
+        { { 13, 80 },  0,   12.5,      50,    24.001, 24.0,  0,     24,    "24.00 dB" },
+        { { 13, 97 },  0,   12.5,      50,    0.254,  0.25,  0,     0.25,  "0.25 dB" },
+        { { 13, 114 }, 0,   1250,      20000, 440.4,  440,   20,    440,   "440 Hz" },
+        { { 13, 131 }, 1,   1250.9375, 20000, 7999.6, 8000,  20000, 8000,  "8000 Hz" },
+        { { 13, 148 }, 0,   50,        100,   75.504, 75.5,  50,    75.5,  "75.50%" },
     };
 
     openEditor();
@@ -74,11 +76,11 @@ TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
         EXPECT_EQ (bar.getBounds(), slotInWindowFrom (c.wellCorner));
         EXPECT_EQ (bar.getSliderStyle(), juce::Slider::LinearBar);
         EXPECT_EQ (bar.getTextBoxPosition(), juce::Slider::NoTextBox);
-        EXPECT_EQ (bar.getMinimum(), c.minimum);
-        EXPECT_EQ (bar.getMaximum(), c.maximum);
-        EXPECT_EQ (bar.getInterval(), c.interval);
-        EXPECT_DOUBLE_EQ (bar.getSkewFactor(), c.skew);
-        EXPECT_EQ (bar.isSymmetricSkew(), c.symmetricSkew);
+        EXPECT_NEAR (bar.proportionOfLengthToValue (0.0), c.atLeftEnd, 1.0e-9);
+        EXPECT_NEAR (bar.proportionOfLengthToValue (0.5), c.atMiddle, 1.0e-9);
+        EXPECT_NEAR (bar.proportionOfLengthToValue (1.0), c.atRightEnd, 1.0e-9);
+        bar.setValue (c.betweenSteps, juce::dontSendNotification);
+        EXPECT_NEAR (bar.getValue(), c.onStep, 1.0e-9);
         EXPECT_TRUE (bar.isDoubleClickReturnEnabled());
         EXPECT_EQ (bar.getDoubleClickReturnValue(), c.doubleClickValue);
         EXPECT_EQ (bar.getTextFromValue (c.sampleValue), c.sampleText);

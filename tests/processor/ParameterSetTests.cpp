@@ -10,21 +10,20 @@ struct ExpectedParameter
     const char* name;
     bool isFloat;
     float start, end, defaultValue;
-    float skew;
-    bool symmetricSkew;
+    float centre;  // the value in the middle of a host's control: where the skew puts it
 };
 
 // Hosts and saved projects know the parameters by index and ID: this order is fixed.
 const ExpectedParameter expectedParameters[] = {
-    { "mix",        "Mix",         true,  0.0f,   100.0f,   50.0f,    1.0f, false },
-    { "gainin",     "Gain in",     true,  -50.0f, 50.0f,    0.0f,     0.5f, true },
-    { "gainout",    "Gain out",    true,  -50.0f, 50.0f,    0.0f,     0.5f, true },
-    { "drive",      "Drive",       true,  0.0f,   50.0f,    0.0f,     0.5f, false },
-    { "drive2",     "Drive 2",     true,  0.0f,   50.0f,    0.0f,     0.5f, false },
-    { "tone",       "Tone",        false, 0.0f,   20000.0f, 20.0f,    1.0f, false },
-    { "tonepost",   "Tone Post",   false, 1.0f,   20000.0f, 20000.0f, 1.0f, false },
-    { "symmetry",   "Symmetry",    true,  0.0f,   100.0f,   50.0f,    1.0f, false },
-    { "filtermode", "Filter Mode", false, 0.0f,   2.0f,     0.0f,     1.0f, false },
+    { "mix",        "Mix",         true,  0.0f,   100.0f,   50.0f,    50.0f },
+    { "gainin",     "Gain in",     true,  -50.0f, 50.0f,    0.0f,     0.0f },
+    { "gainout",    "Gain out",    true,  -50.0f, 50.0f,    0.0f,     0.0f },
+    { "drive",      "Drive",       true,  0.0f,   50.0f,    0.0f,     12.5f },
+    { "drive2",     "Drive 2",     true,  0.0f,   50.0f,    0.0f,     12.5f },
+    { "tone",       "Tone",        false, 0.0f,   20000.0f, 20.0f,    10000.0f },
+    { "tonepost",   "Tone Post",   false, 1.0f,   20000.0f, 20000.0f, 10000.0f },
+    { "symmetry",   "Symmetry",    true,  0.0f,   100.0f,   50.0f,    50.0f },
+    { "filtermode", "Filter Mode", false, 0.0f,   2.0f,     0.0f,     1.0f },
 };
 }
 
@@ -55,12 +54,13 @@ TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
         EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
         EXPECT_EQ (parameter->convertFrom0to1 (parameter->getValue()), expected.defaultValue);
 
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (0.5f), expected.centre);
+
+        // A float keeps any value a host sends, unstepped; an integer offers whole steps.
         if (expected.isFloat)
-        {
-            EXPECT_EQ (range.interval, 0.0f);
-            EXPECT_EQ (range.skew, expected.skew);
-            EXPECT_EQ (range.symmetricSkew, expected.symmetricSkew);
-        }
+            EXPECT_NEAR (parameter->convertTo0to1 (parameter->convertFrom0to1 (0.123457f)), 0.123457f, 1.0e-6f);
+        else
+            EXPECT_EQ (parameter->getNumSteps(), (int) (expected.end - expected.start) + 1);
     }
 }
 
