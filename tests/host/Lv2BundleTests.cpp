@@ -122,6 +122,29 @@ TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
     EXPECT_EQ (instance->getParameters().size(), 10);
 }
 
+// An LV2 host formats values itself, as plain numbers from the bundle's linear ranges:
+// nothing of the plug-in's own texts travels in this format, so this is what its users read.
+TEST_F (Lv2Bundle, HostFormatsTheValuesItself)
+{
+    auto instance = createKrellform();
+    ASSERT_NE (instance, nullptr);
+
+    const struct { const char* id; float normalised; const char* text; } cases[] {
+        { "des:urn:tarnwicksound:krellform:mix",        0.5f,   "50" },
+        { "des:urn:tarnwicksound:krellform:gainin",     0.625f, "12.5" },
+        { "des:urn:tarnwicksound:krellform:tone",       0.022f, "440" },
+        { "des:urn:tarnwicksound:krellform:filtermode", 0.5f,   "1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = findParameter (*instance, c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        EXPECT_EQ (parameter->getText (c.normalised, 8), c.text) << c.id;
+        EXPECT_EQ (parameter->getLabel(), "") << c.id;
+    }
+}
+
 TEST_F (Lv2Bundle, StateRoundTripsThroughTheStateInterface)
 {
     auto saved = createKrellform();
