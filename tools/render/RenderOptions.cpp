@@ -113,13 +113,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     options.outputFile = fileFromArgument (positional[positional.size() - 1]);
 
     if (positional.size() == 2)
-    {
         options.inputFile = fileFromArgument (positional[0]);
-
-        if (*options.inputFile == options.outputFile)
-            throw badCommandLine ("the output file would overwrite the input file "
-                                  + options.outputFile.getFullPathName().toStdString());
-    }
 
     return options;
 }
