@@ -1,6 +1,7 @@
 #include "HostedPlugin.h"
 
 #include "RenderError.h"
+#include "SavedState.h"
 
 namespace
 {
@@ -92,8 +93,9 @@ void HostedPlugin::release()
     instance->releaseResources();
 }
 
-void HostedPlugin::loadState (const juce::MemoryBlock& state)
+void HostedPlugin::loadProcessorBlock (const juce::MemoryBlock& processorBlock)
 {
+    const auto state = withProcessorBlock (saveState(), processorBlock);
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 

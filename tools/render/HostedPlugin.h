@@ -21,7 +21,8 @@ public:
     void prepare (int numChannels, double sampleRate, int blockSize);
     void release();
 
-    void loadState (const juce::MemoryBlock& state);
+    // The plug-in's own block, put into the state envelope of the hosted format.
+    void loadProcessorBlock (const juce::MemoryBlock& processorBlock);
     juce::MemoryBlock saveState();
 
 private:

@@ -4,6 +4,8 @@
 #include "DemonstrationSignal.h"
 #include "HostedPlugin.h"
 #include "InputFile.h"
+#include "InterruptCleanup.h"
+#include "OutputClashes.h"
 #include "OutputFile.h"
 #include "ParameterUnits.h"
 #include "PluginInfo.h"
@@ -48,6 +50,8 @@ int run (const RenderOptions& options)
         return 0;
     }
 
+    refuseClashingFiles (options);
+
     const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
     HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
 
@@ -61,18 +65,23 @@ int run (const RenderOptions& options)
     plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
 
     if (options.stateFile)
-        plugin.loadState (readStateFile (*options.stateFile));
+        plugin.loadProcessorBlock (readStateFile (*options.stateFile));
 
     for (const auto& setting : options.settings)
         setParameterInOwnUnits (plugin.getInstance(), setting.id, setting.value);
+
+    std::optional<StagedFile> stateOutput;
+
+    if (options.saveStateFile)
+        stateOutput.emplace (*options.saveStateFile);
 
     OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
     RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
     render (plugin, *source, output, options.blockSize, progress);
     plugin.release();
 
-    if (options.saveStateFile)
-        writeStateFile (*options.saveStateFile, plugin.saveState());
+    if (stateOutput)
+        writeStateFile (*stateOutput, plugin.saveState());
 
     output.commit();
     std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
@@ -83,6 +92,7 @@ int run (const RenderOptions& options)
 
 int main (int argc, char* argv[])
 {
+    removeUnfinishedFilesOnInterrupt();
     juce::ScopedJuceInitialiser_GUI framework;
     SilentLogger silentLogger;
     juce::Logger::setCurrentLogger (&silentLogger);
