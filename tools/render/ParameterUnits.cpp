@@ -2,7 +2,9 @@
 
 #include "RenderError.h"
 
+
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -31,9 +33,44 @@ std::string quoted (const juce::String& text)
     return "'" + text.toStdString() + "'";
 }
 
-// Shown values are rounded to a few decimals; a value within this share of the range
-// from the one asked for is that value.
-constexpr double matchTolerance = 1.0e-5;
+// As many digits as the double holds: the plug-in reads the text back to the same number.
+juce::String exactText (double value)
+{
+    std::ostringstream text;
+    text << std::setprecision (17) << value;
+    return text.str();
+}
+
+// A VST2 host has no text-to-value request of its own (the framework's VST2 host reads
+// the text as a normalised value), so the plug-in is asked directly: the VST 2.4 effect
+// record starts with its magic and its request function, and request 27 sets a
+// parameter from text.
+struct Vst2EffectRecord
+{
+    std::int32_t magic;
+    std::intptr_t (*dispatcher) (Vst2EffectRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+};
+
+constexpr std::int32_t setParameterFromText = 27;
+
+void setThroughVst2 (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    struct FindEffect : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override
+        {
+            effect = reinterpret_cast<Vst2EffectRecord*> (client.getAEffectPtr());
+        }
+
+        Vst2EffectRecord* effect = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    auto utf8 = text.toStdString();
+
+    if (visitor.effect != nullptr)
+        visitor.effect->dispatcher (visitor.effect, setParameterFromText, parameter.getParameterIndex(), 0, utf8.data(), 0.0f);
+}
 }
 
 ParameterUnits::ParameterUnits (juce::AudioProcessorParameter& parameterToRead)
@@ -58,34 +95,12 @@ std::optional<ParameterUnits::Range> ParameterUnits::getRange()
     return Range { *start, *end };
 }
 
-float ParameterUnits::normalisedFor (double value, Range range)
+bool ParameterUnits::showsWholeNumbers()
 {
-    const auto rising = range.end >= range.start;
-    const auto reading = [&] (float normalised) { return shownAt (normalised).value_or (range.start); };
-    auto low = 0.0f;
-    auto high = 1.0f;
-
-    // Bisection down to neighbouring floats: at most a few dozen readings.
-    for (;;)
-    {
-        const auto middle = low + (high - low) * 0.5f;
-
-        if (middle <= low || middle >= high)
-            break;
-
-        const auto shown = reading (middle);
-
-        if (shown == value)
-            return middle;
-
-        if ((shown < value) == rising)
-            low = middle;
-        else
-            high = middle;
-    }
-
-    const auto distanceAt = [&] (float normalised) { return std::abs (reading (normalised) - value); };
-    return distanceAt (low) <= distanceAt (high) ? low : high;
+    const auto value = parameter.getValue();
+    const auto shown = parameter.getCurrentValueAsText();
+    parameter.setValue (value);
+    return ! shown.containsAnyOf (".eE");
 }
 
 std::string formatNumber (double value)
@@ -136,10 +151,11 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::Stri
         throw badCommandLine ("value " + quoted (value) + " for " + quoted (id) + " is outside its range "
                               + formatNumber (lowest) + " to " + formatNumber (highest));
 
-    // Reading the value back leaves the parameter at it.
-    const auto reached = units.shownAt (units.normalisedFor (*number, *range)).value_or (range->start);
+    if (units.showsWholeNumbers() && *number != std::round (*number))
+        throw badCommandLine ("value " + quoted (value) + " is not one " + quoted (id) + " can take (it takes whole numbers)");
 
-    if (std::abs (reached - *number) > matchTolerance * (highest - lowest))
-        throw badCommandLine ("value " + quoted (value) + " is not one " + quoted (id) + " can take (nearest: "
-                              + formatNumber (reached) + ")");
+    if (plugin.getPluginDescription().pluginFormatName == "VST")
+        setThroughVst2 (plugin, *parameter, exactText (*number));
+    else
+        parameter->setValue (parameter->getValueForText (exactText (*number)));
 }

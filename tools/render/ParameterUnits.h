@@ -6,8 +6,9 @@
 
 // A hosted parameter seen in its own units: the numbers the plug-in itself shows for its
 // values. VST2 hosts cannot ask for the text of an arbitrary value, only of the current
-// one, so every reading sets the parameter first; the same method then serves both
-// formats.
+// one, so every reading sets the parameter first; the same method then serves every
+// format. Only the range is read this way: values are set through the plug-in's own
+// conversion (see setParameterInOwnUnits), since shown texts are rounded.
 class ParameterUnits
 {
 public:
@@ -24,10 +25,8 @@ public:
 
     std::optional<Range> getRange();
 
-    // The normalised value at which the plug-in shows the number closest to this one.
-    // The shown values must rise or fall steadily across the range, as they do for
-    // every continuous or stepped parameter.
-    float normalisedFor (double value, Range range);
+    // Whether the plug-in shows only whole numbers for it (its integer parameters).
+    bool showsWholeNumbers();
 
 private:
     juce::AudioProcessorParameter& parameter;
@@ -40,6 +39,9 @@ juce::String parameterKey (juce::AudioProcessorParameter& parameter);
 // A value in its own units as the tool prints it: "50", "12.5", "-0.25".
 std::string formatNumber (double value);
 
-// Sets the parameter with this key to the value given in its own units. Throws
-// RenderError naming the ID or value when either is not one the plug-in has.
+// Sets the parameter with this key to the value given in its own units, through the
+// plug-in's own conversion from its units (the host's text-to-value request), so that
+// its minimum and maximum are met exactly and any other value as nearly as the
+// parameter can hold it. Throws RenderError naming the ID or value when either is not
+// one the plug-in has.
 void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& value);
