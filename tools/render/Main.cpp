@@ -61,7 +61,7 @@ int run (const RenderOptions& options)
         return 0;
     }
 
-    auto source = options.inputFile ? openInputFile (*options.inputFile) : makeDemonstrationSignal();
+    auto source = options.inputFile ? openInputFile (*options.inputFile, std::cerr) : makeDemonstrationSignal();
     plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
 
     if (options.stateFile)
