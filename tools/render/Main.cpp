@@ -51,24 +51,31 @@ int run (const RenderOptions& options)
     }
 
     refuseClashingFiles (options);
+    const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
     const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
     HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
+    const auto ranges = readParameterRanges (plugin.getInstance());
+    const auto renders = options.inputFile || ! options.showInfo;
 
-    if (options.showInfo)
-    {
-        printPluginInfo (plugin, std::cout);
-        return 0;
-    }
+    auto source = ! renders ? nullptr
+                : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
+                                    : makeDemonstrationSignal();
 
-    auto source = options.inputFile ? openInputFile (*options.inputFile, std::cerr) : makeDemonstrationSignal();
-    plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+    if (renders)
+        plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
 
-    if (options.stateFile)
-        plugin.loadProcessorBlock (readStateFile (*options.stateFile));
+    if (processorBlock)
+        plugin.loadProcessorBlock (*processorBlock);
 
     for (const auto& setting : options.settings)
-        setParameterInOwnUnits (plugin.getInstance(), setting.id, setting.value);
+        setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+
+    if (options.showInfo)
+        printPluginInfo (plugin, ranges, std::cout);
+
+    if (! renders)
+        return 0;
 
     std::optional<StagedFile> stateOutput;
 

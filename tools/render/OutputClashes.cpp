@@ -31,7 +31,11 @@ std::vector<NamedFile> inputsOf (const RenderOptions& options)
 
 std::vector<NamedFile> outputsOf (const RenderOptions& options)
 {
-    std::vector<NamedFile> outputs { { "the output file", options.outputFile } };
+    std::vector<NamedFile> outputs;
+
+    // --info alone writes nothing.
+    if (options.outputFile != juce::File())
+        outputs.push_back ({ "the output file", options.outputFile });
 
     if (options.saveStateFile)
         outputs.push_back ({ "the state output", *options.saveStateFile });

@@ -2,7 +2,6 @@
 
 #include "RenderError.h"
 
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -73,34 +72,31 @@ void setThroughVst2 (juce::AudioPluginInstance& plugin, juce::AudioProcessorPara
 }
 }
 
-ParameterUnits::ParameterUnits (juce::AudioProcessorParameter& parameterToRead)
-    : parameter (parameterToRead)
-{
-}
-
-std::optional<double> ParameterUnits::shownAt (float normalisedValue)
+std::optional<double> shownAt (juce::AudioProcessorParameter& parameter, float normalisedValue)
 {
     parameter.setValue (normalisedValue);
     return parseNumber (parameter.getCurrentValueAsText());
 }
 
-std::optional<ParameterUnits::Range> ParameterUnits::getRange()
+ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin)
 {
-    const auto start = shownAt (0.0f);
-    const auto end = shownAt (1.0f);
+    ParameterRanges ranges;
 
-    if (! start || ! end)
-        return std::nullopt;
+    for (auto* parameter : plugin.getParameters())
+    {
+        const auto value = parameter->getValue();
+        const auto start = shownAt (*parameter, 0.0f);
+        const auto end = shownAt (*parameter, 1.0f);
+        const auto wholeNumbers = ! parameter->getCurrentValueAsText().containsAnyOf (".eE");
+        parameter->setValue (value);
 
-    return Range { *start, *end };
-}
+        if (start && end)
+            ranges.push_back (ParameterRange { *start, *end, wholeNumbers });
+        else
+            ranges.push_back (std::nullopt);
+    }
 
-bool ParameterUnits::showsWholeNumbers()
-{
-    const auto value = parameter.getValue();
-    const auto shown = parameter.getCurrentValueAsText();
-    parameter.setValue (value);
-    return ! shown.containsAnyOf (".eE");
+    return ranges;
 }
 
 std::string formatNumber (double value)
@@ -115,7 +111,8 @@ juce::String parameterKey (juce::AudioProcessorParameter& parameter)
     return parameter.getName (1024).toLowerCase().removeCharacters (" ");
 }
 
-void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& value)
+void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterRanges& ranges, const juce::String& id,
+                             const juce::String& value)
 {
     juce::AudioProcessorParameter* parameter = nullptr;
     juce::StringArray known;
@@ -137,8 +134,7 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::Stri
     if (! number)
         throw badCommandLine ("value " + quoted (value) + " for " + quoted (id) + " is not a number");
 
-    ParameterUnits units (*parameter);
-    const auto range = units.getRange();
+    const auto& range = ranges.at (static_cast<size_t> (parameter->getParameterIndex()));
 
     if (! range)
         throw badCommandLine ("parameter " + quoted (id) + " does not show numeric values, so it cannot be set to "
@@ -151,7 +147,7 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::Stri
         throw badCommandLine ("value " + quoted (value) + " for " + quoted (id) + " is outside its range "
                               + formatNumber (lowest) + " to " + formatNumber (highest));
 
-    if (units.showsWholeNumbers() && *number != std::round (*number))
+    if (range->wholeNumbers && *number != std::round (*number))
         throw badCommandLine ("value " + quoted (value) + " is not one " + quoted (id) + " can take (it takes whole numbers)");
 
     if (plugin.getPluginDescription().pluginFormatName == "VST")
