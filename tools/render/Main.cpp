@@ -64,6 +64,8 @@ int run (const RenderOptions& options)
 
     if (renders)
         plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+    else
+        plugin.prepare (2, creationSampleRate, options.blockSize);
 
     if (processorBlock)
         plugin.loadProcessorBlock (*processorBlock);

@@ -32,6 +32,11 @@ std::string quoted (const juce::String& text)
     return "'" + text.toStdString() + "'";
 }
 
+bool isVst2 (juce::AudioPluginInstance& plugin)
+{
+    return plugin.getPluginDescription().pluginFormatName == "VST";
+}
+
 // As many digits as the double holds: the plug-in reads the text back to the same number.
 juce::String exactText (double value)
 {
@@ -81,13 +86,17 @@ std::optional<double> shownAt (juce::AudioProcessorParameter& parameter, float n
 ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin)
 {
     ParameterRanges ranges;
+    const auto vst2 = isVst2 (plugin);
 
     for (auto* parameter : plugin.getParameters())
     {
         const auto value = parameter->getValue();
         const auto start = shownAt (*parameter, 0.0f);
         const auto end = shownAt (*parameter, 1.0f);
-        const auto wholeNumbers = ! parameter->getCurrentValueAsText().containsAnyOf (".eE");
+        // A VST2 host is not told which parameters are stepped, but the plug-in shows
+        // decimals for all others.
+        const auto wholeNumbers = vst2 ? ! parameter->getCurrentValueAsText().containsAnyOf (".eE")
+                                       : parameter->isDiscrete();
         parameter->setValue (value);
 
         if (start && end)
@@ -150,7 +159,7 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterR
     if (range->wholeNumbers && *number != std::round (*number))
         throw badCommandLine ("value " + quoted (value) + " is not one " + quoted (id) + " can take (it takes whole numbers)");
 
-    if (plugin.getPluginDescription().pluginFormatName == "VST")
+    if (isVst2 (plugin))
         setThroughVst2 (plugin, *parameter, exactText (*number));
     else
         parameter->setValue (parameter->getValueForText (exactText (*number)));

@@ -9,7 +9,7 @@ const char* const renderUsage =
     "channel count and sample rate). Without INPUT it renders a demonstration signal.\n"
     "\n"
     "Options:\n"
-    "  --plugin PATH       plug-in to host: a .vst3 bundle or a VST2 .so\n"
+    "  --plugin PATH       plug-in to host: a .vst3 bundle, a VST2 .so or a .lv2 bundle\n"
     "                      (default: Krellform.vst3 of the build tree, then ~/.vst3)\n"
     "  --set ID=VALUE      set a parameter in its own units, e.g. --set drive=12\n"
     "  --state FILE        load a state saved by --save-state through any of the\n"
