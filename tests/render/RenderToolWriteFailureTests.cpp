@@ -53,6 +53,14 @@ TEST_P (RenderToolOnFullDisk, FailsAndLeavesNoFile)
         GTEST_SKIP() << "needs root to mount a small disk in a private mount namespace";
 
     ScratchFolder scratch;
+    scratch.file ("disk").createDirectory();
+    juce::ChildProcess probe;
+
+    if (! probe.start (juce::StringArray { "unshare", "-m", "mount", "-t", "tmpfs", "-o", "size=4096", "tmpfs",
+                                           scratch.path ("disk") })
+        || ! probe.waitForProcessToFinish (10000) || probe.getExitCode() != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
+
     writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);
     const std::vector<juce::String> render { "--block", juce::String (blockFrames), scratch.path ("in.wav") };
 
@@ -61,7 +69,6 @@ TEST_P (RenderToolOnFullDisk, FailsAndLeavesNoFile)
     ASSERT_EQ (runRenderTool (complete).exitCode, 0);
     const auto outputBytes = scratch.file ("complete.wav").getSize();
 
-    scratch.file ("disk").createDirectory();
     const auto size = GetParam().diskSize (outputBytes);
     auto onDisk = render;
     onDisk.push_back (scratch.path ("disk/out.wav"));
