@@ -3,6 +3,9 @@
 #include "RenderError.h"
 #include "SavedState.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace
 {
 std::string pathOf (const juce::File& file)
@@ -19,12 +22,18 @@ bool isLv2Bundle (const juce::File& file)
 // installed copy with the same URI would be hosted in place of the bundle named.
 std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatWithoutUserBundles()
 {
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto* home = std::getenv ("HOME");
+    const auto homeBefore = home != nullptr ? std::optional<std::string> (home) : std::nullopt;
     juce::TemporaryFile emptyHome;
     emptyHome.getFile().createDirectory();
     setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
     auto format = std::make_unique<juce::LV2PluginFormat>();
-    setenv ("HOME", home.toRawUTF8(), 1);
+
+    if (homeBefore)
+        setenv ("HOME", homeBefore->c_str(), 1);
+    else
+        unsetenv ("HOME");
+
     emptyHome.getFile().deleteRecursively();
     return format;
 }

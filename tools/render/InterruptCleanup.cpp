@@ -40,6 +40,10 @@ void removeUnfinishedFilesOnInterrupt()
 
     for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
         sigaction (signalNumber, &action, nullptr);
+
+    // A FIFO whose reader went away fails the write (and so the run, with the reason)
+    // instead of ending the process before it can clean up.
+    signal (SIGPIPE, SIG_IGN);
 }
 
 void registerUnfinishedFile (const char* path)

@@ -86,17 +86,18 @@ std::optional<double> shownAt (juce::AudioProcessorParameter& parameter, float n
 ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin)
 {
     ParameterRanges ranges;
-    const auto vst2 = isVst2 (plugin);
+    const auto lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
 
     for (auto* parameter : plugin.getParameters())
     {
         const auto value = parameter->getValue();
         const auto start = shownAt (*parameter, 0.0f);
         const auto end = shownAt (*parameter, 1.0f);
-        // A VST2 host is not told which parameters are stepped, but the plug-in shows
-        // decimals for all others.
-        const auto wholeNumbers = vst2 ? ! parameter->getCurrentValueAsText().containsAnyOf (".eE")
-                                       : parameter->isDiscrete();
+        // VST2 and VST3 hosts are not told which parameters are stepped, but the plug-in
+        // shows decimals for all others. The LV2 host writes its own texts, with no
+        // decimals for whole values, and knows only what the bundle declares.
+        const auto wholeNumbers = lv2 ? parameter->isDiscrete()
+                                      : ! parameter->getCurrentValueAsText().containsAnyOf (".eE");
         parameter->setValue (value);
 
         if (start && end)
