@@ -1,5 +1,7 @@
 #include "AudioFileLayout.h"
 
+#include <limits>
+
 namespace
 {
 constexpr int extensibleFormatTag = 0xfffe;
@@ -41,8 +43,9 @@ AudioFileLayout readWav (juce::InputStream& stream)
 
         if (id == "data")
         {
+            // An RF64 file keeps the real size in its "ds64" chunk and all ones here.
             layout.sampleDataOffset = position + 8;
-            layout.claimedDataBytes = size;
+            layout.claimedDataBytes = size == 0xffffffff ? std::numeric_limits<juce::int64>::max() : size;
             break;
         }
 
@@ -91,6 +94,9 @@ AudioFileLayout readAudioFileLayout (juce::InputStream& stream)
 
     if (layout.sampleDataOffset >= 0)
         layout.bytesAfterSampleDataOffset = std::max<juce::int64> (0, stream.getTotalLength() - layout.sampleDataOffset);
+
+    if (layout.claimedDataBytes == std::numeric_limits<juce::int64>::max())
+        layout.claimedDataBytes = layout.bytesAfterSampleDataOffset;
 
     stream.setPosition (0);
     return layout;

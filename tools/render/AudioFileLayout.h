@@ -15,6 +15,8 @@ struct AudioFileLayout
     int numChannels = 0;
     int bitsPerSample = 0;
     double sampleRate = 0.0;
+    // What the data chunk claims; what follows its start where the claim is left to an
+    // RF64 file's "ds64" chunk.
     juce::int64 claimedDataBytes = 0;
 
     bool isFloat64Wav() const noexcept { return formatTag == 3 && bitsPerSample == 64; }
