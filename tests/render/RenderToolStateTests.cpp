@@ -2,11 +2,16 @@
 // same sound without any --set.
 
 #include "HostedPlugin.h"
+#include "KrellformAudioProcessor.h"
 #include "RenderToolRun.h"
 #include "StateBlocks.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
 
 namespace
 {
@@ -231,3 +236,93 @@ INSTANTIATE_TEST_SUITE_P (Formats, StateAcrossFormats,
                                            CrossCase { "BlockIntoVst3", "Block", "Vst3" },
                                            CrossCase { "BlockIntoVst2", "Block", "Vst2" }),
                           [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+// The processor's own block inside a state the tool saved: after the VST2 bank's header,
+// or inside the VST3 host's envelope, where it starts at its magic "VC2!".
+juce::MemoryBlock processorBlockInSaved (const juce::MemoryBlock& saved)
+{
+    auto bytes = saved;
+
+    if (auto envelope = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        envelope != nullptr && envelope->hasTagName ("VST3PluginState"))
+        bytes.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
+
+    const auto* start = static_cast<const char*> (bytes.getData());
+
+    for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
+        if (std::memcmp (start + i, "VC2!", 4) == 0)
+            return { start + i, bytes.getSize() - i };
+
+    ADD_FAILURE() << "no processor block in the saved state";
+    return {};
+}
+
+// How near the one asked for the parameter comes from the normalised floats within three
+// steps of its own conversion of it (two values can be equally near).
+double nearestDistance (const juce::String& id, double wanted)
+{
+    KrellformAudioProcessor processor;
+    auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (processor.getParameters()[0]);
+
+    for (auto* candidate : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (candidate); ranged != nullptr && ranged->getParameterID() == id)
+            parameter = ranged;
+
+    auto normalised = parameter->convertTo0to1 ((float) wanted);
+
+    for (int step = 0; step < 3; ++step)
+        normalised = std::nextafter (normalised, 0.0f);
+
+    auto best = std::numeric_limits<double>::quiet_NaN();
+
+    for (int step = 0; step < 7; ++step, normalised = std::nextafter (normalised, 1.0f))
+    {
+        parameter->setValueNotifyingHost (normalised);
+        const auto held = (double) parameter->get();
+
+        if (! (std::abs (held - wanted) >= std::abs (best - wanted)))
+            best = held;
+    }
+
+    return std::abs (best - wanted);
+}
+
+class SetValueHeld : public testing::TestWithParam<const char*>
+{
+};
+}
+
+// Values whose conversion does not come back exactly, set through either deliverable.
+TEST_P (SetValueHeld, IsTheNearestTheParameterReaches)
+{
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 1000, 0.8f), 44100.0, 32);
+    const std::pair<const char*, double> settings[] {
+        { "gainin", 12.3 }, { "gainout", -7.77 }, { "drive", 33.3 }, { "drive2", 0.1 }, { "symmetry", 30.0 }, { "mix", 66.6 }
+    };
+
+    std::vector<juce::String> arguments { "--plugin", juce::String (GetParam()) == "Vst3" ? HostedPlugin::builtVst3()
+                                                                                           : HostedPlugin::builtVst2() };
+
+    for (const auto& [id, value] : settings)
+        arguments.insert (arguments.end(), { "--set", juce::String (id) + "=" + juce::String (value) });
+
+    arguments.insert (arguments.end(), { "--save-state", scratch.path ("set.state"), scratch.path ("in.wav"),
+                                         scratch.path ("out.wav") });
+    ASSERT_EQ (runRenderTool (arguments).exitCode, 0);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (scratch.file ("set.state").loadFileAsData (saved));
+    const auto block = processorBlockInSaved (saved);
+    const auto root = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (root, nullptr);
+
+    for (const auto& [id, value] : settings)
+        EXPECT_EQ (std::abs (root->getChildByName ("settings")->getDoubleAttribute (id) - value), nearestDistance (id, value))
+            << std::setprecision (17) << id << " = " << value;
+}
+
+INSTANTIATE_TEST_SUITE_P (Deliverables, SetValueHeld, testing::Values ("Vst3", "Vst2"),
+                          [] (const auto& param) { return std::string (param.param); });

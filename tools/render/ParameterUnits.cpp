@@ -1,11 +1,13 @@
 #include "ParameterUnits.h"
 
 #include "RenderError.h"
+#include "SavedState.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -75,6 +77,48 @@ void setThroughVst2 (juce::AudioPluginInstance& plugin, juce::AudioProcessorPara
     if (visitor.effect != nullptr)
         visitor.effect->dispatcher (visitor.effect, setParameterFromText, parameter.getParameterIndex(), 0, utf8.data(), 0.0f);
 }
+}
+
+// The conversion rounds twice (to the normalised float, then back to the stored float),
+// which can land a few steps of the normalised float away from the nearest value the
+// parameter holds; the neighbours within that reach are tried, read back exactly from
+// the state. Formats whose state follows only after a processed block (LV2) keep the
+// converted value.
+constexpr int neighboursTried = 3;
+
+void moveToNearestHeldValue (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter,
+                             const juce::String& id, double wanted)
+{
+    const auto distanceAt = [&] (float normalised)
+    {
+        parameter.setValue (normalised);
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        const auto held = settingIn (state, id);
+        return held ? std::abs (*held - wanted) : std::numeric_limits<double>::infinity();
+    };
+
+    const auto converted = parameter.getValue();
+    auto best = converted;
+    auto bestDistance = distanceAt (converted);
+
+    for (const auto towards : { 0.0f, 1.0f })
+    {
+        auto neighbour = converted;
+
+        for (int step = 0; step < neighboursTried; ++step)
+        {
+            neighbour = std::nextafter (neighbour, towards);
+
+            if (const auto distance = distanceAt (neighbour); distance < bestDistance)
+            {
+                best = neighbour;
+                bestDistance = distance;
+            }
+        }
+    }
+
+    parameter.setValue (best);
 }
 
 std::optional<double> shownAt (juce::AudioProcessorParameter& parameter, float normalisedValue)
@@ -164,4 +208,6 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterR
         setThroughVst2 (plugin, *parameter, exactText (*number));
     else
         parameter->setValue (parameter->getValueForText (exactText (*number)));
+
+    moveToNearestHeldValue (plugin, *parameter, id, *number);
 }

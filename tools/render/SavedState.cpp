@@ -251,6 +251,24 @@ juce::MemoryBlock processorBlockIn (const juce::MemoryBlock& saved, const juce::
     }
 }
 
+std::optional<double> settingIn (const juce::MemoryBlock& saved, const juce::String& id)
+{
+    try
+    {
+        size_t blockSize = 0;
+        const auto root = parse (textOfBlock (checkedProcessorBlock (innerBytesOf (saved)), blockSize));
+        const auto* settings = root->getChildByName ("settings");
+
+        if (settings != nullptr && settings->hasAttribute (id))
+            return settings->getDoubleAttribute (id);
+    }
+    catch (const NotAState&)
+    {
+    }
+
+    return std::nullopt;
+}
+
 juce::MemoryBlock withProcessorBlock (const juce::MemoryBlock& hostState, const juce::MemoryBlock& processorBlock)
 {
     try

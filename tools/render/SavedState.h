@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 
 // The plug-in keeps its settings in one block of its own ("VC2!", a length, XML text
@@ -14,6 +15,10 @@
 // The processor's block inside a saved state. Throws RenderError, naming the file and
 // what is wrong with it, unless the state is one of the above and its block is whole.
 juce::MemoryBlock processorBlockIn (const juce::MemoryBlock& saved, const juce::File& file);
+
+// The number a saved state holds for this setting, exactly as the plug-in stores it;
+// empty when the state or the setting is not there.
+std::optional<double> settingIn (const juce::MemoryBlock& saved, const juce::String& id);
 
 // The hosted plug-in's own state with its processor block replaced by this one, ready
 // for setStateInformation. Throws RenderError if the host state is none of the above.
