@@ -37,7 +37,7 @@ TEST_P (RenderToolDeepState, IsRefusedWithoutCrashing)
 {
     ScratchFolder scratch;
     writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.8f), 48000.0, 24);
-    const auto block = StateBlocks::of (nested (GetParam()));
+    const auto block = StateBlocks::of (StateEnvelope::around (nested (GetParam()).toStdString()));
     scratch.file ("deep.state").replaceWithData (block.getData(), block.getSize());
 
     const auto result = runRenderTool ({ "--state", scratch.path ("deep.state"), scratch.path ("in.wav"),

@@ -32,14 +32,14 @@ class PluginInfo : public testing::TestWithParam<InfoCase>
 // The parameter rows are the same through both deliverables.
 const std::vector<const char*> parameterRows {
     "Index  ID           Name          Range               Value\n",
-    "0      mix          Mix           0 to 100            50.0000000\n",
-    "1      gainin       Gain in       -50 to 50           0.0000000\n",
-    "2      gainout      Gain out      -50 to 50           0.0000000\n",
-    "3      drive        Drive         0 to 50             0.0000000\n",
-    "4      drive2       Drive 2       0 to 50             0.0000000\n",
+    "0      mix          Mix           0 to 100            50.00\n",
+    "1      gainin       Gain in       -50 to 50           0.00\n",
+    "2      gainout      Gain out      -50 to 50           0.00\n",
+    "3      drive        Drive         0 to 50             0.00\n",
+    "4      drive2       Drive 2       0 to 50             0.00\n",
     "5      tone         Tone          0 to 20000          20\n",
     "6      tonepost     Tone Post     1 to 20000          20000\n",
-    "7      symmetry     Symmetry      0 to 100            50.0000000\n",
+    "7      symmetry     Symmetry      0 to 100            50.00\n",
     "8      filtermode   Filter Mode   0 to 2              0\n",
 };
 

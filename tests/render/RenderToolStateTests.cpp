@@ -89,11 +89,6 @@ void PrintTo (const BadStateCase& testCase, std::ostream* out)
 class RenderToolRefusesState : public testing::TestWithParam<BadStateCase>
 {
 };
-
-juce::String textOf (const char* text)
-{
-    return text;
-}
 }
 
 TEST_P (RenderToolRefusesState, NamingTheFileAndWhatIsWrong)
@@ -155,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P (
                        [] (const ScratchFolder&) { return firstBytes (StateBlocks::withSettings ("mix=\"30\""), 40); },
                        "it is truncated: its header counts" },
         BadStateCase { "BlockWithoutSettings",
-                       [] (const ScratchFolder&) { return StateBlocks::of ("<root><version>1.3</version></root>"); },
+                       [] (const ScratchFolder&) { return StateBlocks::of (StateEnvelope::around ("<root><version>1.3</version></root>")); },
                        "it holds no settings" },
-        BadStateCase { "BlockOfNoXml", [] (const ScratchFolder&) { return StateBlocks::of (textOf ("mix=30")); },
+        BadStateCase { "BlockOfNoXml", [] (const ScratchFolder&) { return StateBlocks::of (StateEnvelope::around ("mix=30")); },
                        "its text is not XML" },
         BadStateCase { "BlockWithMoreAfterIt",
                        [] (const ScratchFolder&)
