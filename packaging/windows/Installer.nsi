@@ -4,6 +4,7 @@
 ; VERSION, PUBLISHER, STAGE (the staged deliverables) and OUTFILE.
 ;
 ; Silent use: setup.exe /S [/VST2DIR64=folder] [/VST2DIR32=folder]
+;   (a folder with spaces quoted after the '=': GetOptions skips quoted text)
 ;             Uninstall.exe /S
 
 Unicode true

@@ -52,14 +52,15 @@ run_windows cmd /c exit
 files > "$work/files-before"
 registry > "$work/registry-before"
 
+# The 64-bit VST2 folder by default, the 32-bit one chosen on the command line.
 echo "== silent install"
-run_windows "$setup" /S || fail "the silent install exited with $?"
+run_windows "$setup" /S "/VST2DIR32=C:\\VST2Plugins32" || fail "the silent install exited with $?"
 wineserver --wait
 
 vst3_64="Program Files/Common Files/VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3"
 vst3_32="Program Files (x86)/Common Files/VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3"
 vst2_64="Program Files/Common Files/VST2/Krellform.dll"
-vst2_32="Program Files (x86)/Common Files/VST2/Krellform.dll"
+vst2_32="VST2Plugins32/Krellform.dll"
 uninstaller="Program Files/Krellform/Uninstall.exe"
 
 {
@@ -89,7 +90,9 @@ for value in \
         '"DisplayVersion"="1.3"' \
         '"Publisher"="Tarnwick Sound"' \
         '"UninstallString"="\"C:\\Program Files\\Krellform\\Uninstall.exe\""' \
-        '"QuietUninstallString"="\"C:\\Program Files\\Krellform\\Uninstall.exe\" /S"'; do
+        '"QuietUninstallString"="\"C:\\Program Files\\Krellform\\Uninstall.exe\" /S"' \
+        '"Vst2Folder64"="C:\\Program Files\\Common Files\\VST2"' \
+        '"Vst2Folder32"="C:\\VST2Plugins32"'; do
     grep -qxF "$value" "$work/uninstall-entry" || fail "Add/Remove Programs entry lacks $value"
 done
 
@@ -109,7 +112,9 @@ run_windows "$holder" "C:\\${vst2_64//\//\\}" "$work/held" "$work/release" &
 holder_pid=$!
 for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
 [ -e "$work/held" ] || fail "the holder did not load the library"
-cp "$drive_c/$vst3_64" "$work/vst3-before-blocked-install"
+# Status-change times: a rewrite with the same bytes and file times still shows.
+installed_files=("$drive_c/$vst3_64" "$drive_c/$vst3_32" "$drive_c/$vst2_64" "$drive_c/$vst2_32" "$drive_c/$uninstaller")
+stat -c '%n %z' "${installed_files[@]}" > "$work/installed-before-blocked-install"
 set +e
 run_windows "$setup" /S
 status=$?
@@ -117,7 +122,8 @@ set -e
 touch "$work/release"
 wait "$holder_pid"
 [ "$status" -eq 2 ] || fail "an install that cannot write a file exited with $status instead of 2"
-cmp "$drive_c/$vst3_64" "$work/vst3-before-blocked-install" || fail "the stopped install changed files"
+stat -c '%n %z' "${installed_files[@]}" | diff "$work/installed-before-blocked-install" - \
+    || fail "the stopped install wrote files"
 
 echo "== silent uninstall"
 run_windows "C:\\${uninstaller//\//\\}" /S || fail "the silent uninstall exited with $?"
