@@ -54,9 +54,10 @@ if("zip" IN_LIST PACKAGES)
 endif()
 
 if("installer" IN_LIST PACKAGES)
+    find_program(makensis makensis REQUIRED)
     set(installer "${OUTPUT_DIR}/${ProductName}-${ProductVersion}-windows-setup.exe")
     execute_process(
-        COMMAND makensis -V2 -WX
+        COMMAND "${makensis}" -V2 -WX
             "-DPRODUCT=${ProductName}" "-DVERSION=${ProductVersion}" "-DPUBLISHER=${CompanyName}"
             "-DSTAGE=${stage}" "-DOUTFILE=${installer}"
             "${CMAKE_CURRENT_LIST_DIR}/Installer.nsi"
