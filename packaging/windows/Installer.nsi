@@ -88,9 +88,13 @@ Var Vst2Dir32
     File "/oname=${name}" "${source}"
 !macroend
 
+; A library a host still has loaded goes when Windows next starts. An unknown folder
+; (a damaged registry entry) is left alone rather than guessed.
 !macro RemoveTarget folder name source
-    Delete "${folder}\${name}"
-    RMDir "${folder}"
+    ${If} "${folder}" != ""
+        Delete /REBOOTOK "${folder}\${name}"
+        RMDir /REBOOTOK "${folder}"
+    ${EndIf}
 !macroend
 
 ; Both 64-bit and 32-bit views of the registry hold a VST2 folder that hosts and other
@@ -191,4 +195,7 @@ Section Uninstall
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${If} ${RebootFlag}
+        MessageBox MB_OK|MB_ICONINFORMATION "A host has ${PRODUCT} open; its last files are removed when Windows next starts." /SD IDOK
+    ${EndIf}
 SectionEnd

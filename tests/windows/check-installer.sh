@@ -3,7 +3,8 @@
 # a silent install puts every file where hosts look and registers the uninstaller; the
 # installed 64-bit plug-ins load and sound exactly like the Linux build; a second install
 # while a host holds a library open stops with an error and changes nothing; a silent
-# uninstall leaves the prefix as it found it.
+# uninstall meanwhile removes the held library at the next start of Windows, and then
+# the prefix is as it was before the install.
 #
 #   check-installer.sh BUILD-32 BUILD-64 WORK-DIR WINDOWS-PROBE HOLDER LINUX-PROBE LINUX-VST3 LINUX-VST2
 set -euo pipefail
@@ -107,7 +108,7 @@ for format_and_plugins in "vst3|$linux_vst3|$drive_c/$vst3_64" "vst2|$linux_vst2
         -P "$here/CompareWithLinux.cmake" || fail "the installed $format plug-in does not render like Linux"
 done
 
-echo "== install while a host has the 64-bit VST2 library open"
+echo "== install and uninstall while a host has the 64-bit VST2 library open"
 run_windows "$holder" "C:\\${vst2_64//\//\\}" "$work/held" "$work/release" &
 holder_pid=$!
 for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
@@ -119,15 +120,20 @@ set +e
 run_windows "$setup" /S
 status=$?
 set -e
-touch "$work/release"
-wait "$holder_pid"
 [ "$status" -eq 2 ] || fail "an install that cannot write a file exited with $status instead of 2"
 stat -c '%n %z' "${installed_files[@]}" | diff "$work/installed-before-blocked-install" - \
     || fail "the stopped install wrote files"
 
-echo "== silent uninstall"
+# The uninstaller runs from a copy of itself and returns at once; the copy is done when
+# the uninstaller's folder is gone. The held library stays until Windows next starts.
 run_windows "C:\\${uninstaller//\//\\}" /S || fail "the silent uninstall exited with $?"
-# The uninstaller runs from a copy of itself; Windows deletes that at the next start.
+for _ in $(seq 600); do [ -e "$drive_c/$(dirname "$uninstaller")" ] || break; sleep 0.1; done
+[ -e "$drive_c/$(dirname "$uninstaller")" ] && fail "the uninstaller did not finish"
+[ -e "$drive_c/$vst2_64" ] || fail "the uninstaller removed a library a host has loaded"
+touch "$work/release"
+wait "$holder_pid"
+
+echo "== after the next start of Windows"
 wineserver --wait
 run_windows wineboot --restart
 files > "$work/files-after"
