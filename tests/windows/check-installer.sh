@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The Windows setup program, built from the two Windows trees, in a fresh 64-bit Wine prefix, the way a user meets it:
-# a silent install puts every file where hosts look and registers the uninstaller; the
-# installed 64-bit plug-ins load and sound exactly like the Linux build; a second install
-# while a host holds a library open stops with an error and changes nothing; a silent
-# uninstall meanwhile removes the held library at the next start of Windows, and then
-# the prefix is as it was before the install.
+# The Windows setup program, built from the two Windows trees, in a fresh 64-bit Wine
+# prefix, the way a user meets it: a silent install puts every file where hosts look and
+# registers the uninstaller; the installed 64-bit plug-ins load and sound exactly like
+# the Linux build; a second install while a host holds a library open stops with an
+# error and changes nothing; a silent uninstall meanwhile removes the held library at
+# the next start of Windows, and then the prefix is as it was before the install.
 #
 #   check-installer.sh BUILD-32 BUILD-64 WORK-DIR WINDOWS-PROBE HOLDER LINUX-PROBE LINUX-VST3 LINUX-VST2
 set -euo pipefail
