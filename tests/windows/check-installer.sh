@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows setup program, built from the two Windows trees, in a fresh 64-bit Wine
 # prefix, the way a user meets it: a silent install puts every file where hosts look and
-# registers the uninstaller; the installed 64-bit plug-ins load and sound exactly like
-# the Linux build; a second install while a host holds a library open stops with an
+# registers the uninstaller; the installed plug-ins load, and the 64-bit ones sound
+# exactly like the Linux build; a second install while a host holds a library open stops with an
 # error and changes nothing; a silent uninstall meanwhile removes the held library at
 # the next start of Windows, and then the prefix is as it was before the install.
 #
@@ -97,9 +97,14 @@ for value in \
     grep -qxF "$value" "$work/uninstall-entry" || fail "Add/Remove Programs entry lacks $value"
 done
 
-echo "== the installed 64-bit plug-ins"
-run_windows "$windows_probe" vst3 "C:\\${vst3_64//\//\\}" || fail "the installed VST3 module fails the probe"
-run_windows "$windows_probe" vst2 "C:\\${vst2_64//\//\\}" || fail "the installed VST2 library fails the probe"
+echo "== the installed plug-ins"
+# The 32-bit ones in the 32-bit tree's probe: each folder holds its own architecture.
+probe_32="$build_32/tests/windows/binary/krellform_binary_probe.exe"
+for probe_format_path in "$windows_probe|vst3|$vst3_64" "$windows_probe|vst2|$vst2_64" \
+                         "$probe_32|vst3|$vst3_32" "$probe_32|vst2|$vst2_32"; do
+    IFS='|' read -r probe format path <<< "$probe_format_path"
+    run_windows "$probe" "$format" "C:\\${path//\//\\}" || fail "the installed C:/$path fails the probe"
+done
 for format_and_plugins in "vst3|$linux_vst3|$drive_c/$vst3_64" "vst2|$linux_vst2|$drive_c/$vst2_64"; do
     IFS='|' read -r format linux_plugin windows_plugin <<< "$format_and_plugins"
     cmake "-DLINUX_PROBE=$linux_probe" "-DLINUX_PLUGIN=$linux_plugin" \
