@@ -70,6 +70,17 @@ namespace
         std::vector<int> indices;
     };
 
+    std::string repeated (const std::string& text, size_t times)
+    {
+        std::string result;
+        result.reserve (text.size() * times);
+
+        for (size_t i = 0; i < times; ++i)
+            result += text;
+
+        return result;
+    }
+
     std::string attributeOf (const std::string& block, const char* name)
     {
         const auto document = juce::AudioProcessor::getXmlFromBinary (block.data(), (int) block.size());
@@ -124,12 +135,33 @@ TEST (StateFormat, FloatsAreReadUpToTheirFirstOtherCharacter)
         { "1.e2", 100.0 },
         { "7e", 7.0 },
         { "000e3080000000", 0.0 },
+        // Beyond the digits that can matter, the rest still count for the magnitude.
+        { "1.00000000000000000000000000001", 1.0 },
+        { "12.30000019073486328125000000000000000000001", 12.30000019073486328125 },
+        { "0.000000000000000000000000000012345678901234567890123", 1.23456789012345678e-29 },
+        { "123456789012345678901234567890", 1.23456789012345678e29 },
+        { "-98765432109876543210987654321e-40", -9.87654321098765432e-12 },
+        { "50000000000000000000000000000000000000000e-40", 5.0 },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (StateText::toDouble (c.text), c.value) << c.text;
 
     EXPECT_TRUE (std::isnan (StateText::toDouble ("nan")));
+
+    // Numbers far longer than any saved one.
+    const auto million = (size_t) 1000000;
+    const struct { std::string text; double value; } longCases[] = {
+        { "0." + repeated ("0", million) + "5", 0.0 },
+        { repeated ("0", million) + "5.5", 5.5 },
+        { "0.5" + repeated ("0", million), 0.5 },
+        { "12.3" + repeated ("0", million) + "1", 12.3 },
+        { repeated ("9", million), infinity },
+        { "-" + repeated ("0", million), -0.0 },
+    };
+
+    for (const auto& c : longCases)
+        EXPECT_EQ (StateText::toDouble (c.text), c.value) << c.text.substr (0, 20) << "...";
 }
 
 TEST (StateFormat, IntegersAreReadAsAtoiReadsThem)
@@ -306,3 +338,4 @@ TEST (StateFormat, RestoredFloatsLandNearestAndResaveUnchanged)
         }
     }
 }
+
