@@ -81,6 +81,25 @@ namespace
         return result;
     }
 
+    // Hosts restore on worker threads, whose stacks are often far smaller than a main thread's.
+    void restoreOnSmallStack (KrellformAudioProcessor& processor, const std::string& block)
+    {
+        struct RestoreThread : juce::Thread
+        {
+            RestoreThread (KrellformAudioProcessor& p, const std::string& b)
+                : juce::Thread ("state restore", 256 * 1024), processor (p), block (b) {}
+
+            void run() override { restore (processor, block); }
+
+            KrellformAudioProcessor& processor;
+            const std::string& block;
+        };
+
+        RestoreThread thread (processor, block);
+        ASSERT_TRUE (thread.startThread());
+        EXPECT_TRUE (thread.waitForThreadToExit (-1));
+    }
+
     std::string attributeOf (const std::string& block, const char* name)
     {
         const auto document = juce::AudioProcessor::getXmlFromBinary (block.data(), (int) block.size());
@@ -211,6 +230,11 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
                    "gainout=\"12.5\" drive=\"12.5\" drive2=\"50\" tone=\"440\" tonepost=\"5000\" symmetry=\"75\" "
                    "filtermode=\"2\" colour=\"red\"><child/></settings><settings mix=\"1\"/></state>"),
           fullValues, all },
+        { "extra content nested a hundred levels deep",
+          blockOf ("<root><settings mix=\"25\" gainin=\"-12.5\" gainout=\"12.5\" drive=\"12.5\" drive2=\"50\" "
+                   "tone=\"440\" tonepost=\"5000\" symmetry=\"75\" filtermode=\"2\">"
+                   + repeated ("<a>", 100) + repeated ("</a>", 100) + "</settings></root>"),
+          fullValues, all },
         { "gain overrides both gains",
           settingsBlock ("mix=\"50\" gainin=\"-10\" gainout=\"-20\" gain=\"6.25\" tone=\"20\" tonepost=\"20000\" symmetry=\"50\""),
           { 50, 0, 6.25, 0, 0, 20, 20000, 50, 0 }, { 1, 2, 1, 2 } },
@@ -339,3 +363,57 @@ TEST (StateFormat, RestoredFloatsLandNearestAndResaveUnchanged)
     }
 }
 
+// No block may crash or hang a host, whatever the thread: every one of these is refused
+// as a whole, and quickly, on a thread with a small stack.
+TEST (StateFormat, HostileBlocksAreRefusedOnASmallThreadStack)
+{
+    const auto million = (size_t) 1000000;
+    const std::string settings = "<settings mix=\"25\"/>";
+    const std::string longValue = repeated ("x", 100000);
+
+    const struct { const char* name; std::string block; } cases[] = {
+        { "a million nested elements", blockOf ("<root>" + settings + repeated ("<a>", million)) },
+        { "a million nested elements, closed",
+          blockOf ("<root>" + settings + repeated ("<a>", million) + repeated ("</a>", million) + "</root>") },
+        { "a million nested elements inside settings",
+          blockOf ("<root><settings mix=\"25\">" + repeated ("<a>", million) + repeated ("</a>", million) + "</settings></root>") },
+        { "an entity that names itself",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"&&b;\">]><root>" + settings + "&b;</root>") },
+        { "an entity value with a reference after a semicolon",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"ab;&\">]><root>" + settings + "&b;</root>") },
+        { "a long entity referenced many times",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"" + longValue + "\">]><root>" + settings + repeated ("&b;", 100000) + "</root>") },
+        { "a long entity referenced many times in an attribute",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"" + longValue + "\">]><root><settings mix=\"25\" x=\""
+                   + repeated ("&b;", 100000) + "\"/></root>") },
+        { "many distinct attribute names", [&]
+          {
+              std::string attributes;
+              for (int i = 0; i < 100000; ++i)
+                  attributes += " x" + std::to_string (i) + "=\"1\"";
+              return blockOf ("<root><settings mix=\"25\"" + attributes + "/></root>");
+          }() },
+        { "many distinct element names", [&]
+          {
+              std::string elements;
+              for (int i = 0; i < 100000; ++i)
+                  elements += "<x" + std::to_string (i) + "/>";
+              return blockOf ("<root>" + settings + elements + "</root>");
+          }() },
+        { "a long parameter entity referenced many times",
+          blockOf ("<!DOCTYPE r [<!ENTITY % p \"" + repeated ("y ", 50000) + "\">" + repeated (" %p;", 50000)
+                   + "]><root>" + settings + "&q;</root>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        KrellformAudioProcessor processor;
+        const auto before = valuesOf (processor);
+        NotificationLog log (processor);
+
+        restoreOnSmallStack (processor, c.block);
+
+        EXPECT_EQ (valuesOf (processor), before) << c.name;
+        EXPECT_TRUE (log.indices.empty()) << c.name;
+    }
+}
