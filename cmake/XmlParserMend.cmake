@@ -41,7 +41,7 @@ namespace XmlParserLimits
     // At a few hundred bytes of stack per level this fits any thread's stack many times
     // over, and no real document nests nearly as deep.
     constexpr int maximumNesting = 256;
-    thread_local int nesting = 0;
+    static thread_local int nesting = 0;
 
     struct NestingLevel
     {
@@ -51,24 +51,24 @@ namespace XmlParserLimits
     };
 
     // Characters produced and DTD tokens looked at while expanding entities, counted down.
-    thread_local int64 entityWorkLeft = 0;
+    static thread_local int64 entityWorkLeft = 0;
 
     // Element and attribute names still allowed in the document being read.
     constexpr int maximumNames = 10000;
-    thread_local int namesLeft = 0;
+    static thread_local int namesLeft = 0;
 
-    void startDocument (String::CharPointerType text) noexcept
+    static void startDocument (String::CharPointerType text) noexcept
     {
         entityWorkLeft = 1000000 + 16 * (int64) text.sizeInBytes();
         namesLeft = maximumNames;
     }
 
-    bool countName() noexcept
+    static bool countName() noexcept
     {
         return --namesLeft >= 0;
     }
 
-    bool spendEntityWork (int64 amount) noexcept
+    static bool spendEntityWork (int64 amount) noexcept
     {
         entityWorkLeft -= amount;
         return entityWorkLeft >= 0;
