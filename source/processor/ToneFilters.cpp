@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-bool LegacyFilter::hasFiniteMemory() const noexcept
-{
-    return std::isfinite (v1) && std::isfinite (v2);
-}
-
 namespace ToneFilters
 {
 namespace
@@ -103,8 +98,7 @@ void designButterworthLowPass (ButterworthFilter& filter, float frequency, doubl
 
 void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec)
 {
-    // A pass-through section in second-order form, so each new mono filter sizes its
-    // memory for the one order it will ever see.
+    // A pass-through section until the first design, in the form the sections run.
     *filter.state = SecondOrderSection { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
     filter.prepare (spec);
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <variant>
+#include <vector>
 
 namespace
 {
@@ -205,7 +208,8 @@ TEST (ToneFilters, ButterworthFilteringEqualsTheFrameworkPathSampleForSample)
     for (int order : { 1, 2 })
     {
         SCOPED_TRACE (order);
-        ButterworthFilter ours, theirs;
+        ButterworthFilter ours;
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> theirs;
         ToneFilters::prepareButterworth (ours, spec);
         theirs.prepare (spec);
 
@@ -363,5 +367,101 @@ TEST (ToneFilters, StayFiniteAndBoundedAtLowSampleRates)
                         ASSERT_LT (std::abs (output.getSample (channel, i)), 4.0f) << i;
             }
         }
+    }
+}
+
+// An overflow inside a filter (here of the largest float, which no second-order section
+// with |b1| near 2 can carry) clears the filter's memory at the next sample, which is
+// silence: the output before it is the framework filter's, and the output after it is
+// exactly that of a filter starting from silence on the rest of the input.
+TEST (ToneFilters, AnOverflowClearsTheMemoryAtThatSample)
+{
+    constexpr double rate = 44100.0;
+    constexpr int length = 600, at = 200;
+    using Samples = std::vector<float>;
+    using Run = std::function<Samples (const Samples&)>;
+
+    const auto legacy = [] (juce::IIRCoefficients coefficients) -> std::pair<Run, Run>
+    {
+        return { [=] (const Samples& input)
+                 {
+                     LegacyFilter filter;
+                     filter.setCoefficients (coefficients);
+                     Samples output;
+                     for (auto x : input)
+                         output.push_back (filter.processSample (x));
+                     return output;
+                 },
+                 [=] (const Samples& input)
+                 {
+                     juce::IIRFilter filter;
+                     filter.setCoefficients (coefficients);
+                     Samples output;
+                     for (auto x : input)
+                         output.push_back (filter.processSingleSampleRaw (x));
+                     return output;
+                 } };
+    };
+
+    const auto inOneBlock = [] (auto& filter, Samples samples)
+    {
+        filter.prepare ({ rate, (juce::uint32) samples.size(), 1 });
+        auto* channels = samples.data();
+        juce::dsp::AudioBlock<float> block (&channels, 1, samples.size());
+        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return samples;
+    };
+
+    const auto butterworth = [&] (void (*design) (ButterworthFilter&, float, double, int), float frequency) -> std::pair<Run, Run>
+    {
+        ButterworthFilter designed;
+        design (designed, frequency, rate, 2);
+        const auto coefficients = *designed.state;
+
+        return { [=] (const Samples& input)
+                 {
+                     ButterworthFilter filter;
+                     filter.prepare ({ rate, 1, 1 });
+                     *filter.state = coefficients;
+                     return inOneBlock (filter, input);
+                 },
+                 [=] (const Samples& input)
+                 {
+                     juce::dsp::IIR::Filter<float> filter (new juce::dsp::IIR::Coefficients<float> (coefficients));
+                     return inOneBlock (filter, input);
+                 } };
+    };
+
+    const std::pair<const char*, std::pair<Run, Run>> rows[] = {
+        { "legacy high-pass", legacy (juce::IIRCoefficients::makeHighPass (rate, 20.0, legacyQ)) },
+        { "Butterworth high-pass", butterworth (ToneFilters::designButterworthHighPass, 300.0f) },
+        { "Butterworth low-pass", butterworth (ToneFilters::designButterworthLowPass, 20000.0f) },
+    };
+
+    const auto noise = TestSignals::noise (1, length);
+    Samples input (noise.getReadPointer (0), noise.getReadPointer (0) + length);
+    input[at] = std::numeric_limits<float>::max();
+    const Samples rest (input.begin() + at + 2, input.end());
+
+    for (const auto& [name, runs] : rows)
+    {
+        SCOPED_TRACE (name);
+        const auto& [ours, framework] = runs;
+        const auto output = ours (input);
+        const auto unguarded = framework (input);
+        const auto fromSilence = ours (rest);
+
+        // The framework's filter shows a spoiled memory at the next sample: NaN, or the
+        // silence the legacy filter makes of it.
+        ASSERT_TRUE (! std::isfinite (unguarded[at + 1]) || unguarded[at + 1] == 0.0f) << "the case must overflow";
+
+        for (int i = 0; i < at; ++i)
+            ASSERT_EQ (output[(size_t) i], unguarded[(size_t) i]) << i;
+
+        EXPECT_TRUE (std::isfinite (output[at]));
+        EXPECT_EQ (output[at + 1], 0.0f);
+
+        for (size_t i = 0; i < rest.size(); ++i)
+            ASSERT_EQ (output[at + 2 + i], fromSilence[i]) << at + 2 + i;
     }
 }
