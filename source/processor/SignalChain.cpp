@@ -5,6 +5,7 @@
 #include "ToneFilters.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -39,18 +40,27 @@ namespace
        #endif
     }
 
+    Lanes magnitude (Lanes x) noexcept
+    {
+        return (Lanes) ((LaneBits) x & LaneBits { 0x7fffffff, 0x7fffffff });
+    }
+
     // One transposed direct form II step, in the framework filters' order of operations.
+    // An output that is not finite (an overflow from absurdly large input) is silence,
+    // and the memory starts again from zero, so it never poisons later samples.
     template <bool snapOutput>
     Lanes filterStep (SignalChain::Biquad& f, Lanes in) noexcept
     {
         auto out = in * f.b0 + f.v1;
+        const Lanes largest { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() };
+        const auto finite = magnitude (out) <= largest;
 
         if constexpr (snapOutput)
             out = snapToZero (out);
 
-        f.v1 = in * f.b1 - out * f.a1 + f.v2;
-        f.v2 = in * f.b2 - out * f.a2;
-        return out;
+        f.v1 = (Lanes) ((LaneBits) (in * f.b1 - out * f.a1 + f.v2) & finite);
+        f.v2 = (Lanes) ((LaneBits) (in * f.b2 - out * f.a2) & finite);
+        return (Lanes) ((LaneBits) out & finite);
     }
 
     void clearMemory (SignalChain::Biquad& filter) noexcept
@@ -79,15 +89,12 @@ namespace
         }
     }
 
-    // A single NaN or infinite input would otherwise leave a filter's memory non-finite
-    // and the plug-in silent or NaN until reloaded. Finite signals never trigger this.
-    bool allFinite (Lanes x, int numLanes) noexcept
+    // A sample that is NaN or infinite, whether it came from the host or from an
+    // overflow of the gains or the mix, is taken as silence where it appears.
+    void silenceNonFinite (float* samples, int numSamples) noexcept
     {
-        for (int lane = 0; lane < numLanes; ++lane)
-            if (! std::isfinite (x[lane]))
-                return false;
-
-        return true;
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
     }
 
     // The framework's block filter rounds tiny memory values to zero at the end of each block.
@@ -121,6 +128,9 @@ void SignalChain::prepare (int samplesPerBlock, int numInputChannels, int numOut
 
 void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputChannels, const Settings& settings) noexcept
 {
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
+
     const auto capacity = wetBuffer.getNumSamples();
 
     // Not prepared yet: there is no rate to design filters for, so pass the audio through.
@@ -131,8 +141,6 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputChannel
 
     for (int start = 0; start < buffer.getNumSamples(); start += capacity)
         processSpan (buffer, start, juce::jmin (capacity, buffer.getNumSamples() - start), numInputChannels, settings);
-
-    clearPoisonedLegacyMemory();
 }
 
 void SignalChain::setCoefficients (const Settings& settings) noexcept
@@ -171,6 +179,10 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
     {
         wetBuffer.copyFrom (channel, 0, buffer, channel, startSample, numSamples);
         wetBuffer.applyGain (channel, 0, numSamples, settings.inputGain);
+
+        // Only a gain above 1 can take a finite sample beyond the float range.
+        if (settings.inputGain > 1.0f)
+            silenceNonFinite (wetBuffer.getWritePointer (channel), numSamples);
     }
 
     if (numLanes > 0)
@@ -179,13 +191,25 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
         auto* right = numLanes == 2 ? wetBuffer.getWritePointer (1) : nullptr;
         const auto legacy = settings.filterMode == FilterMode::legacy;
 
-        const auto end = numLanes == 2 ? (legacy ? runWetPath<true, true> (left, right, numSamples, settings)
-                                                 : runWetPath<true, false> (left, right, numSamples, settings))
-                                       : (legacy ? runWetPath<false, true> (left, right, numSamples, settings)
-                                                 : runWetPath<false, false> (left, right, numSamples, settings));
+        if (numLanes == 2 && legacy)
+            runWetPath<true, true> (left, right, numSamples, settings);
+        else if (numLanes == 2)
+            runWetPath<true, false> (left, right, numSamples, settings);
+        else if (legacy)
+            runWetPath<false, true> (left, right, numSamples, settings);
+        else
+            runWetPath<false, false> (left, right, numSamples, settings);
 
+        // As the framework's block filter does at the end of every block.
         if (settings.filterMode != FilterMode::legacy)
-            endButterworthSpan (end, juce::jmin (numLanes, butterworthChannels), settings.tone > 0);
+        {
+            const auto numFiltered = juce::jmin (numLanes, butterworthChannels);
+
+            if (settings.tone > 0)
+                snapMemoryToZero (butterworthHighPass, numFiltered);
+
+            snapMemoryToZero (butterworthLowPass, numFiltered);
+        }
     }
 
     // Mix of wet into dry, then the output gain.
@@ -199,13 +223,16 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
     }
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
         buffer.applyGain (channel, startSample, numSamples, settings.outputGain);
+        silenceNonFinite (buffer.getWritePointer (channel, startSample), numSamples);
+    }
 }
 
 // High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
 // low-pass, for one frame of both channels at a time.
 template <bool stereo, bool legacy>
-SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept
+void SignalChain::runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
     auto& highPass = legacy ? legacyHighPass : butterworthHighPass;
     auto& lowPass = legacy ? legacyLowPass : butterworthLowPass;
@@ -219,17 +246,13 @@ SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int num
     // Coefficients and memories live in registers for the span; a mono span leaves lane 1
     // of the memories as it was.
     auto hp = highPass, lp = lowPass;
-    SpanEnd end;
 
     for (int i = 0; i < numSamples; ++i)
     {
         Lanes x { left[i], stereo ? right[i] : 0.0f };
 
         if (highPassOn)
-        {
             x = filterStep<legacy> (hp, x);
-            end.highPass = x;
-        }
 
         if (hardClipOn)
             x = limit (-1.0f, 1.0f, x * settings.drive);
@@ -240,7 +263,6 @@ SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int num
         x = select (x < zero, x * negativeScale, x * positiveScale);
 
         x = filterStep<legacy> (lp, x);
-        end.lowPass = x;
 
         left[i] = x[0];
 
@@ -256,40 +278,6 @@ SignalChain::SpanEnd SignalChain::runWetPath (float* left, float* right, int num
         highPass.v2[lane] = hp.v2[lane];
         lowPass.v1[lane] = lp.v1[lane];
         lowPass.v2[lane] = lp.v2[lane];
-    }
-
-    return end;
-}
-
-void SignalChain::endButterworthSpan (const SpanEnd& end, int numLanes, bool highPassRan) noexcept
-{
-    if (highPassRan)
-    {
-        snapMemoryToZero (butterworthHighPass, numLanes);
-
-        if (! allFinite (end.highPass, numLanes))
-            clearMemory (butterworthHighPass);
-    }
-
-    snapMemoryToZero (butterworthLowPass, numLanes);
-
-    if (! allFinite (end.lowPass, numLanes))
-        clearMemory (butterworthLowPass);
-}
-
-// The legacy memories are checked once per block, each channel's on its own.
-void SignalChain::clearPoisonedLegacyMemory() noexcept
-{
-    for (auto* filter : { &legacyHighPass, &legacyLowPass })
-    {
-        for (int lane = 0; lane < 2; ++lane)
-        {
-            if (! std::isfinite (filter->v1[lane]) || ! std::isfinite (filter->v2[lane]))
-            {
-                filter->v1[lane] = 0.0f;
-                filter->v2[lane] = 0.0f;
-            }
-        }
     }
 }
 

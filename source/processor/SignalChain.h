@@ -59,16 +59,8 @@ private:
     void setCoefficients (const Settings& settings) noexcept;
     void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputChannels,
                       const Settings& settings) noexcept;
-    // Each channel's last output of a span from the two tone filters.
-    struct SpanEnd
-    {
-        Lanes highPass {}, lowPass {};
-    };
-
     template <bool stereo, bool legacy>
-    SpanEnd runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept;
-    void endButterworthSpan (const SpanEnd& end, int numLanes, bool highPassRan) noexcept;
-    void clearPoisonedLegacyMemory() noexcept;
+    void runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
     Biquad legacyHighPass, legacyLowPass, butterworthHighPass, butterworthLowPass;
     juce::dsp::IIR::Coefficients<float> highPassDesign, lowPassDesign;

@@ -22,6 +22,33 @@ namespace
         constexpr double order = 2.0;
         return static_cast<float> (1.0 / (2.0 * std::cos (juce::MathConstants<double>::pi / (order * 2.0))));
     }
+
+    // For low cut-offs the denominator 1 + a1/z + a2/z^2 of a second-order section is
+    // tiny at z = 1, about the square of the cut-off in radians, which at low settings
+    // and high rates is below what float can hold; rounding then leaves it at zero or
+    // below, a pole on or outside the unit circle. Raising a2 to the next float above
+    // -1 - a1 gives it the smallest positive value float holds there, as the stable
+    // neighbouring settings have; every design that is stable already is left as it is.
+    void keepPolesInsideUnitCircle (float a1, float& a2) noexcept
+    {
+        const auto boundary = -1.0f - a1;
+
+        if (a2 <= boundary)
+            a2 = std::nextafter (boundary, 1.0f);
+    }
+
+    juce::IIRCoefficients stabilised (juce::IIRCoefficients coefficients) noexcept
+    {
+        keepPolesInsideUnitCircle (coefficients.coefficients[3], coefficients.coefficients[4]);
+        return coefficients;
+    }
+
+    SecondOrderSection stabilised (SecondOrderSection section) noexcept
+    {
+        // Normalised already: a0 is 1.
+        keepPolesInsideUnitCircle (section[4], section[5]);
+        return section;
+    }
 }
 
 double legacyQ() noexcept
@@ -36,12 +63,12 @@ double limitFrequency (double frequency, double sampleRate) noexcept
 
 juce::IIRCoefficients legacyHighPass (double sampleRate, int tone) noexcept
 {
-    return juce::IIRCoefficients::makeHighPass (sampleRate, limitFrequency (tone, sampleRate), legacyQ());
+    return stabilised (juce::IIRCoefficients::makeHighPass (sampleRate, limitFrequency (tone, sampleRate), legacyQ()));
 }
 
 juce::IIRCoefficients legacyLowPass (double sampleRate, int tonePost) noexcept
 {
-    return juce::IIRCoefficients::makeLowPass (sampleRate, limitFrequency (tonePost, sampleRate), legacyQ());
+    return stabilised (juce::IIRCoefficients::makeLowPass (sampleRate, limitFrequency (tonePost, sampleRate), legacyQ()));
 }
 
 void designButterworthHighPass (juce::dsp::IIR::Coefficients<float>& coefficients, float frequency,
@@ -50,7 +77,7 @@ void designButterworthHighPass (juce::dsp::IIR::Coefficients<float>& coefficient
     const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
 
     coefficients = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderHighPass (sampleRate, limited))
-                              : ArrayCoefficients::makeHighPass (sampleRate, limited, secondOrderButterworthQ());
+                              : stabilised (ArrayCoefficients::makeHighPass (sampleRate, limited, secondOrderButterworthQ()));
 }
 
 void designButterworthLowPass (juce::dsp::IIR::Coefficients<float>& coefficients, float frequency,
@@ -59,7 +86,7 @@ void designButterworthLowPass (juce::dsp::IIR::Coefficients<float>& coefficients
     const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
 
     coefficients = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderLowPass (sampleRate, limited))
-                              : ArrayCoefficients::makeLowPass (sampleRate, limited, secondOrderButterworthQ());
+                              : stabilised (ArrayCoefficients::makeLowPass (sampleRate, limited, secondOrderButterworthQ()));
 }
 
 void makePassThrough (juce::dsp::IIR::Coefficients<float>& coefficients) noexcept

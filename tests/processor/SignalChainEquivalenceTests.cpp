@@ -59,7 +59,7 @@ void prepareBoth (KrellformAudioProcessor& processor, ReferenceChain& reference,
     reference.prepare (processor, rate, blockSize);
 }
 
-enum class Signal { silence, dc, fullScaleSquare, noise, loudNoise, nonFiniteBurst };
+enum class Signal { silence, dc, fullScaleSquare, noise, loudNoise, nonFiniteBurst, hugeBurst };
 
 void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal signal)
 {
@@ -80,6 +80,16 @@ void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal sign
                                                                    : unit (generator);
             block.setSample (channel, i, value);
         }
+    }
+
+    // Finite, but enough to overflow a filter's memory or the input gain.
+    if (signal == Signal::hugeBurst && block.getNumSamples() > 0)
+    {
+        std::uniform_int_distribution<int> position (0, block.getNumSamples() - 1);
+        const float hugeValues[] = { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1.0e37f };
+
+        for (int burst = 0; burst < 3; ++burst)
+            block.setSample (burst % block.getNumChannels(), position (generator), hugeValues[burst]);
     }
 
     if (signal == Signal::nonFiniteBurst && block.getNumSamples() > 0)
@@ -105,7 +115,7 @@ TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
     const std::vector<double> rates { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
     const std::vector<int> preparedSizes { 32, 512, 4096 };
     const std::vector<Signal> signals { Signal::silence, Signal::dc, Signal::fullScaleSquare,
-                                        Signal::noise, Signal::loudNoise, Signal::nonFiniteBurst };
+                                        Signal::noise, Signal::loudNoise, Signal::nonFiniteBurst, Signal::hugeBurst };
 
     for (int run = 0; run < 240; ++run)
     {
