@@ -47,9 +47,10 @@ namespace
 
     // One transposed direct form II step, in the framework filters' order of operations.
     // An output that is not finite (an overflow from absurdly large input) is silence,
-    // and the memory starts again from zero, so it never poisons later samples.
+    // and the memory starts again from zero, so it never poisons later samples. Inlined,
+    // so the recursion stays in registers.
     template <bool snapOutput>
-    Lanes filterStep (SignalChain::Biquad& f, Lanes in) noexcept
+    __attribute__ ((always_inline)) inline Lanes filterStep (SignalChain::Biquad& f, Lanes in) noexcept
     {
         auto out = in * f.b0 + f.v1;
         const Lanes largest { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() };
