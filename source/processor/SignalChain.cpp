@@ -148,24 +148,24 @@ void SignalChain::setCoefficients (const Settings& settings) noexcept
 {
     if (settings.filterMode == FilterMode::legacy)
     {
-        if (settings.tone > 0)
-            ::setCoefficients (legacyHighPass, ToneFilters::legacyHighPass (settings.sampleRate, settings.tone).coefficients);
+        if (settings.highPassFrequency > 0)
+            ::setCoefficients (legacyHighPass, ToneFilters::legacyHighPass (settings.sampleRate, settings.highPassFrequency).coefficients);
 
-        ::setCoefficients (legacyLowPass, ToneFilters::legacyLowPass (settings.sampleRate, settings.tonePost).coefficients);
+        ::setCoefficients (legacyLowPass, ToneFilters::legacyLowPass (settings.sampleRate, settings.lowPassFrequency).coefficients);
         return;
     }
 
     const auto order = static_cast<int> (settings.filterMode);
 
-    if (settings.tone > 0)
+    if (settings.highPassFrequency > 0)
     {
         restartOnOrderChange (butterworthHighPass, highPassOrder, order);
-        ToneFilters::designButterworthHighPass (highPassDesign, (float) settings.tone, settings.sampleRate, order);
+        ToneFilters::designButterworthHighPass (highPassDesign, (float) settings.highPassFrequency, settings.sampleRate, order);
         ::setCoefficients (butterworthHighPass, highPassDesign.getRawCoefficients());
     }
 
     restartOnOrderChange (butterworthLowPass, lowPassOrder, order);
-    ToneFilters::designButterworthLowPass (lowPassDesign, (float) settings.tonePost, settings.sampleRate, order);
+    ToneFilters::designButterworthLowPass (lowPassDesign, (float) settings.lowPassFrequency, settings.sampleRate, order);
     ::setCoefficients (butterworthLowPass, lowPassDesign.getRawCoefficients());
 }
 
@@ -206,7 +206,7 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
         {
             const auto numFiltered = juce::jmin (numLanes, butterworthChannels);
 
-            if (settings.tone > 0)
+            if (settings.highPassFrequency > 0)
                 snapMemoryToZero (butterworthHighPass, numFiltered);
 
             snapMemoryToZero (butterworthLowPass, numFiltered);
@@ -238,9 +238,9 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
     auto& highPass = legacy ? legacyHighPass : butterworthHighPass;
     auto& lowPass = legacy ? legacyLowPass : butterworthLowPass;
 
-    const auto highPassOn = settings.tone > 0;
-    const auto hardClipOn = settings.drive > 1.0f;
-    const auto softClipOn = settings.drive2 > 1.0f;
+    const auto highPassOn = settings.highPassFrequency > 0;
+    const auto hardClipOn = settings.hardClipGain > 1.0f;
+    const auto softClipOn = settings.softClipGain > 1.0f;
     const auto symmetry = settings.symmetry;
     const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
 
@@ -256,10 +256,10 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
             x = filterStep<legacy> (hp, x);
 
         if (hardClipOn)
-            x = limit (-1.0f, 1.0f, x * settings.drive);
+            x = limit (-1.0f, 1.0f, x * settings.hardClipGain);
 
         if (softClipOn)
-            x = limit (symmetry - 1.0f, symmetry, ExactArctangent::ofPair (x * settings.drive2));
+            x = limit (symmetry - 1.0f, symmetry, ExactArctangent::ofPair (x * settings.softClipGain));
 
         x = select (x < zero, x * negativeScale, x * positiveScale);
 

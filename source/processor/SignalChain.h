@@ -28,10 +28,10 @@ public:
         float mix;
         float inputGain;
         float outputGain;
-        float drive;
-        float drive2;
-        int tone;
-        int tonePost;
+        float hardClipGain;      // before the hard clip ("drive")
+        float softClipGain;      // before the arctangent ("drive2")
+        int highPassFrequency;   // Hz, 0 for no high-pass ("tone")
+        int lowPassFrequency;    // Hz ("tonepost")
         float symmetry;
         FilterMode filterMode;
     };

@@ -30,22 +30,22 @@ namespace
     }
 }
 
-void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec)
+void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& processing)
 {
     ToneFilters::makePassThrough (*filter.state);
-    filter.prepare (spec);
+    filter.prepare (processing);
 }
 
 void ReferenceChain::prepare (const KrellformAudioProcessor& settingsFrom, double sampleRate, int samplesPerBlock)
 {
     preparedRate = sampleRate;
 
-    const juce::dsp::ProcessSpec spec { sampleRate,
+    const juce::dsp::ProcessSpec processing { sampleRate,
                                         static_cast<juce::uint32> (samplesPerBlock),
                                         static_cast<juce::uint32> (settingsFrom.getTotalNumOutputChannels()) };
 
-    prepareButterworth (butterworthHighPass, spec);
-    prepareButterworth (butterworthLowPass, spec);
+    prepareButterworth (butterworthHighPass, processing);
+    prepareButterworth (butterworthLowPass, processing);
 
     wetBuffer.setSize (juce::jmax (settingsFrom.getTotalNumInputChannels(), settingsFrom.getTotalNumOutputChannels(), 1),
                        juce::jmax (samplesPerBlock, 1));
@@ -85,25 +85,25 @@ void ReferenceChain::process (const KrellformAudioProcessor& settingsFrom, juce:
 
     if (settings.filterMode == 0)
     {
-        if (settings.tone > 0)
+        if (settings.highPassFrequency > 0)
             for (auto& filter : legacyHighPass)
-                filter.setCoefficients (ToneFilters::legacyHighPass (settings.sampleRate, settings.tone));
+                filter.setCoefficients (ToneFilters::legacyHighPass (settings.sampleRate, settings.highPassFrequency));
 
         for (auto& filter : legacyLowPass)
-            filter.setCoefficients (ToneFilters::legacyLowPass (settings.sampleRate, settings.tonePost));
+            filter.setCoefficients (ToneFilters::legacyLowPass (settings.sampleRate, settings.lowPassFrequency));
     }
     else
     {
         const auto order = settings.filterMode;
 
-        if (settings.tone > 0)
+        if (settings.highPassFrequency > 0)
         {
             restartOnOrderChange (butterworthHighPass, highPassOrder, order);
-            ToneFilters::designButterworthHighPass (*butterworthHighPass.state, (float) settings.tone, settings.sampleRate, order);
+            ToneFilters::designButterworthHighPass (*butterworthHighPass.state, (float) settings.highPassFrequency, settings.sampleRate, order);
         }
 
         restartOnOrderChange (butterworthLowPass, lowPassOrder, order);
-        ToneFilters::designButterworthLowPass (*butterworthLowPass.state, (float) settings.tonePost, settings.sampleRate, order);
+        ToneFilters::designButterworthLowPass (*butterworthLowPass.state, (float) settings.lowPassFrequency, settings.sampleRate, order);
     }
 
     const auto capacity = wetBuffer.getNumSamples();
@@ -133,7 +133,7 @@ void ReferenceChain::processSpan (juce::AudioBuffer<float>& buffer, int startSam
             silenceNonFinite (wetBuffer.getWritePointer (channel), numSamples);
     }
 
-    if (settings.filterMode != 0 && settings.tone > 0)
+    if (settings.filterMode != 0 && settings.highPassFrequency > 0)
         butterworthHighPass.process (juce::dsp::ProcessContextReplacing<float> (wet));
 
     for (int channel = 0; channel < numWaveshapedChannels; ++channel)
@@ -161,9 +161,9 @@ void ReferenceChain::processSpan (juce::AudioBuffer<float>& buffer, int startSam
 void ReferenceChain::applyWaveshaping (float* samples, int numSamples, int channel, const BlockSettings& settings)
 {
     const auto legacyMode = settings.filterMode == 0;
-    const auto legacyHighPassOn = legacyMode && settings.tone > 0;
-    const auto hardClipOn = settings.drive > 1.0f;
-    const auto softClipOn = settings.drive2 > 1.0f;
+    const auto legacyHighPassOn = legacyMode && settings.highPassFrequency > 0;
+    const auto hardClipOn = settings.hardClipGain > 1.0f;
+    const auto softClipOn = settings.softClipGain > 1.0f;
     const auto symmetry = settings.symmetry;
 
     for (int i = 0; i < numSamples; ++i)
@@ -174,11 +174,11 @@ void ReferenceChain::applyWaveshaping (float* samples, int numSamples, int chann
             x = legacyHighPass[channel].processSample (x);
 
         if (hardClipOn)
-            x = juce::jlimit (-1.0f, 1.0f, x * settings.drive);
+            x = juce::jlimit (-1.0f, 1.0f, x * settings.hardClipGain);
 
         if (softClipOn)
         {
-            const auto saturated = static_cast<float> (std::atan (static_cast<double> (x * settings.drive2)));
+            const auto saturated = static_cast<float> (std::atan (static_cast<double> (x * settings.softClipGain)));
             x = juce::jlimit (symmetry - 1.0f, symmetry, saturated);
         }
 

@@ -96,7 +96,7 @@ public:
 };
 
 // Gives the filter one mono section per channel with cleared memory.
-void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec);
+void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& processing);
 
 // The signal chain as the processor first computed it: one channel at a time, sample by
 // sample, the library arctangent, the framework's filters. The fast chain must give the
@@ -114,8 +114,8 @@ private:
     struct BlockSettings
     {
         double sampleRate;
-        float mix, inputGain, outputGain, drive, drive2;
-        int tone, tonePost;
+        float mix, inputGain, outputGain, hardClipGain, softClipGain;
+        int highPassFrequency, lowPassFrequency;
         float symmetry;
         int filterMode;
     };
