@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite through CTest: the main build, then
-# the same tests again in the sanitizer configurations, the editor's leak check, and the
-# state fuzzer and ThreadSanitizer steps of scripts/sanitizers.sh.
+# the same tests again in the sanitizer configurations, the Windows and aarch64 cross
+# builds, the editor's leak check, and the state fuzzer and ThreadSanitizer steps of
+# scripts/sanitizers.sh.
 #
-#   bash scripts/test.sh            every step of the CI run, in order
-#   bash scripts/test.sh STEP...    only those steps (see the lists at the end)
+#   bash scripts/test.sh            every step, in order
+#   bash scripts/test.sh STEP...    only those steps (see the list at the end)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,25 +53,11 @@ windows_suite()
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 }
 
-# The aarch64 Linux deliverables, cross-built, and their checks under qemu-user: the
-# audio of both plug-in formats matches the main build's bit for bit, and the tests that
-# load the built binaries and run the render tool pass. The main build tree is brought up
-# to date first, as far as the comparison needs it.
+# The aarch64 Linux deliverables, cross-built, and the whole test suite for them under
+# qemu-user, with the audio of both plug-in formats matching the main build's bit for
+# bit. The main build tree is brought up to date as far as that comparison needs it, so
+# the step also runs alone.
 arm64_suite()
-{
-    arm64_build
-    ctest --test-dir "$root/build/test-arm64" --output-on-failure --parallel "$jobs" \
-        --tests-regex '^(BinaryInterface|Lv2Bundle|RenderTool)'
-}
-
-# The whole test suite of the aarch64 build under qemu-user.
-arm64_full_suite()
-{
-    arm64_build
-    ctest --test-dir "$root/build/test-arm64" --output-on-failure --parallel "$jobs"
-}
-
-arm64_build()
 {
     krellform_require_packages "${KRELLFORM_ARM64_PACKAGES[@]}"
 
@@ -83,6 +70,7 @@ arm64_build()
         --toolchain "$root/packaging/arm64/aarch64-linux-gnu.cmake" \
         -DKRELLFORM_BUILD_BENCHMARKS=OFF -DKRELLFORM_REFERENCE_BUILD_DIR="$reference"
     cmake --build "$build" --parallel "$jobs"
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 }
 
 # The editor opened and closed many times in a debug build of just that test: there JUCE
@@ -120,24 +108,18 @@ steps=(
     sanitizers sanitizer_steps
 )
 
-# Steps run only when named: too long for every CI run.
-named_steps=(
-    arm64-full arm64_full_suite
-)
-
 run_step()
 {
-    local all=("${steps[@]}" "${named_steps[@]}")
     local i
-    for ((i = 0; i < ${#all[@]}; i += 2)); do
-        if [ "${all[i]}" = "$1" ]; then
+    for ((i = 0; i < ${#steps[@]}; i += 2)); do
+        if [ "${steps[i]}" = "$1" ]; then
             echo "== test step: $1"
-            "${all[i + 1]}"
+            "${steps[i + 1]}"
             return
         fi
     done
     local names=()
-    for ((i = 0; i < ${#all[@]}; i += 2)); do names+=("${all[i]}"); done
+    for ((i = 0; i < ${#steps[@]}; i += 2)); do names+=("${steps[i]}"); done
     echo "unknown test step '$1' (steps: ${names[*]})" >&2
     exit 2
 }
