@@ -3,6 +3,7 @@
 // loop, so the ratio shows what the framework calls cost.
 
 #include "KrellformAudioProcessor.h"
+#include "ParameterTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,12 +68,14 @@ void bareKernel (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, blockSize);
 
     // Coefficients as the processor computes them once per block.
-    const auto highPass = juce::IIRCoefficients::makeHighPass (sampleRate, 20.0, 8.0 / 63.0);
-    const auto lowPass = juce::IIRCoefficients::makeLowPass (sampleRate, 20000.0, 8.0 / 63.0);
+    const auto highPass = juce::IIRCoefficients::makeHighPass (sampleRate, parameterTable[ParameterIndex::tone].defaultValue, 8.0 / 63.0);
+    const auto lowPass = juce::IIRCoefficients::makeLowPass (sampleRate, parameterTable[ParameterIndex::tonePost].defaultValue, 8.0 / 63.0);
     const auto* h = highPass.coefficients;
     const auto* l = lowPass.coefficients;
     float memory[2][4] = {};
-    const auto drive = std::pow (10.0f, 12.0f * 0.05f), drive2 = drive, symmetry = 0.5f, mix = 0.5f;
+    const auto drive = std::pow (10.0f, 12.0f * 0.05f), drive2 = drive;
+    const auto symmetry = parameterTable[ParameterIndex::symmetry].defaultValue / 100.0f;
+    const auto mix = parameterTable[ParameterIndex::mix].defaultValue / 100.0f;
 
     for (auto _ : state)
     {

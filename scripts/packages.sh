@@ -10,8 +10,16 @@ KRELLFORM_BUILD_PACKAGES=(
 
 KRELLFORM_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev valgrind
+    # lv2_validate, and the serd tools it runs.
+    lv2-dev sordi
     # The editor in a real window: X server, window manager, X input, screenshots.
     xvfb openbox xdotool x11-apps x11-utils imagemagick
+)
+
+# The Linux packages (scripts/package.sh) and their check: CPack's DEB generator finds the
+# binaries with file and their dependencies with dpkg-shlibdeps; lintian checks the result.
+KRELLFORM_PACKAGING_PACKAGES=(
+    dpkg-dev file lintian
 )
 
 # Also the compiler of the fuzzer and ThreadSanitizer steps (scripts/sanitizers.sh).

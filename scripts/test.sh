@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite through CTest: the main build, then
 # the same tests again in the sanitizer configurations, the Windows cross build and the
-# aarch64 one's plug-ins, the editor's leak check, and the state fuzzer and
-# ThreadSanitizer steps of scripts/sanitizers.sh.
+# aarch64 one's plug-ins, the Debian package's check, the editor's leak check, and the
+# state fuzzer and ThreadSanitizer steps of scripts/sanitizers.sh.
 #
 #   bash scripts/test.sh            every step of the CI run, in order
 #   bash scripts/test.sh STEP...    only those steps (see the lists at the end)
@@ -110,6 +110,19 @@ editor_leak_check()
     echo "editor leak check passed"
 }
 
+# The Debian package of the main build: lintian, then (as root) installed, rendered
+# through and purged again (tests/package/DebianPackageCheck.sh).
+package_check()
+{
+    krellform_require_packages "${KRELLFORM_PACKAGING_PACKAGES[@]}"
+
+    local build="$root/build/test"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build" --parallel "$jobs" --target \
+        Krellform_VST3 Krellform_VST Krellform_LV2 krellform-render krellform_man_page krellform_changelog
+    bash "$root/tests/package/DebianPackageCheck.sh" "$build"
+}
+
 sanitizer_steps()
 {
     bash "$root/scripts/sanitizers.sh"
@@ -121,6 +134,7 @@ steps=(
     realtime realtime_sanitizer_suite
     windows windows_suite
     arm64 arm64_suite
+    package package_check
     leaks editor_leak_check
     sanitizers sanitizer_steps
 )

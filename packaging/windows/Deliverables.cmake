@@ -11,4 +11,5 @@ foreach(format VST3 VST)
         "${CMAKE_CURRENT_LIST_DIR}/Krellform.rc"
         "${CMAKE_CURRENT_LIST_DIR}/Krellform_${format}.def")
     target_link_options(Krellform_${format} PRIVATE -Wl,--kill-at)
+    target_link_libraries(Krellform_${format} PRIVATE krellform_identity)
 endforeach()

@@ -1,5 +1,7 @@
 #include "KrellformAudioProcessorEditor.h"
 
+#include "ArtworkSlots.h"
+
 namespace
 {
     const juce::Colour selectedCellColour { 0xff472e2e };
@@ -21,5 +23,6 @@ void KrellformAudioProcessorEditor::paint (juce::Graphics& g)
 
     const auto width = backgroundImage.getWidth();
     const auto height = backgroundImage.getHeight();
-    g.drawImage (backgroundImage, 0, 0, width * 2, height * 2, 0, 0, width, height);
+    constexpr auto scale = ArtworkSlots::windowScale;
+    g.drawImage (backgroundImage, 0, 0, width * scale, height * scale, 0, 0, width, height);
 }

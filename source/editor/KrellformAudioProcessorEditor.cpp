@@ -1,5 +1,8 @@
 #include "KrellformAudioProcessorEditor.h"
 
+#include "ArtworkSlots.h"
+#include "ParameterTable.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -37,10 +40,9 @@ namespace
         editor.addAndMakeVisible (slider);
     }
 
-    // The framework keeps this override private in the typed parameters; it is public in their base.
-    float normalisedDefaultOf (const juce::AudioProcessorParameter& parameter)
+    const ParameterInfo& infoOf (const juce::AudioProcessorParameter& parameter)
     {
-        return parameter.getDefaultValue();
+        return parameterTable[parameter.getParameterIndex()];
     }
 }
 
@@ -51,7 +53,7 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProc
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
 
     // Sized from the decoded artwork; this lays the controls out before they are configured.
-    setSize (backgroundImage.getWidth() * 2, backgroundImage.getHeight() * 2);
+    setSize (backgroundImage.getWidth() * ArtworkSlots::windowScale, backgroundImage.getHeight() * ArtworkSlots::windowScale);
 
     configureFloatSlider (mixSlider, audioProcessor.mixParam, "%");
     configureFloatSlider (gainInSlider, audioProcessor.gainInParam, " dB");
@@ -88,42 +90,37 @@ KrellformAudioProcessorEditor::~KrellformAudioProcessorEditor()
 
 void KrellformAudioProcessorEditor::resized()
 {
-    // Twice the inside of each slot in the artwork, whatever the window's size.
-    mixSlider.setBounds (4, 56, 222, 16);
-    gainInSlider.setBounds (26, 90, 200, 16);
-    gainOutSlider.setBounds (26, 112, 200, 16);
-    driveSlider.setBounds (26, 160, 200, 16);
-    drive2Slider.setBounds (26, 194, 200, 16);
-    toneSlider.setBounds (26, 228, 172, 16);
-    tonePostSlider.setBounds (26, 262, 172, 16);
-    symmetrySlider.setBounds (26, 296, 200, 16);
-    legacyFilterButton.setBounds (204, 220, 22, 18);
-    filter6dBButton.setBounds (204, 240, 22, 18);
-    filter12dBButton.setBounds (204, 260, 22, 18);
+    // Over the slots of the artwork, whatever the window's size.
+    juce::Component* const bars[] { &mixSlider, &gainInSlider, &gainOutSlider, &driveSlider,
+                                    &drive2Slider, &toneSlider, &tonePostSlider, &symmetrySlider };
+    juce::Component* const cells[] { &legacyFilterButton, &filter6dBButton, &filter12dBButton };
+    static_assert (std::size (bars) == ArtworkSlots::numBars && std::size (cells) == ArtworkSlots::numModeCells);
+
+    for (int i = 0; i < ArtworkSlots::numBars; ++i)
+        bars[i]->setBounds (ArtworkSlots::inWindow (ArtworkSlots::bars[i]));
+
+    for (int i = 0; i < ArtworkSlots::numModeCells; ++i)
+        cells[i]->setBounds (ArtworkSlots::inWindow (ArtworkSlots::modeCells[i]));
 }
 
 void KrellformAudioProcessorEditor::configureFloatSlider (juce::Slider& slider, juce::AudioParameterFloat* parameter,
                                                           juce::String suffix)
 {
-    const auto& range = parameter->range;
+    const auto& info = infoOf (*parameter);
 
     // Bars step in hundredths, which is also what their bubbles show.
     configureBar (slider,
-                  { range.start, range.end, 0.01, range.skew, range.symmetricSkew,
-                    parameter->get(), range.convertFrom0to1 (normalisedDefaultOf (*parameter)) },
+                  { info.start, info.end, 0.01, info.skew, info.symmetricSkew, parameter->get(), info.defaultValue },
                   suffix, *this, *this, editorLookAndFeel);
 }
 
 void KrellformAudioProcessorEditor::configureIntSlider (juce::Slider& slider, juce::AudioParameterInt* parameter,
                                                         double skewFactor, juce::String suffix)
 {
-    const auto range = parameter->getRange();
-    const auto start = (double) range.getStart();
-    const auto end = (double) juce::jmax (range.getStart(), range.getEnd());
-    const auto defaultValue = (double) (int) (start + (end - start) * (double) normalisedDefaultOf (*parameter));
+    const auto& info = infoOf (*parameter);
 
     configureBar (slider,
-                  { start, end, 1.0, skewFactor, false, (double) parameter->get(), defaultValue },
+                  { info.start, info.end, 1.0, skewFactor, false, (double) parameter->get(), info.defaultValue },
                   suffix, *this, *this, editorLookAndFeel);
 }
 

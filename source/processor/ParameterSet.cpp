@@ -1,28 +1,36 @@
 #include "KrellformAudioProcessor.h"
+#include "ParameterTable.h"
 
 namespace
 {
     // Parameter IDs are what hosts and saved projects know the parameters by.
-    juce::ParameterID idOf (const char* id)
+    juce::ParameterID idOf (const ParameterInfo& info)
     {
-        return { id, 1 };
+        return { info.id, 1 };
     }
 
-    juce::AudioParameterFloat* makeFloat (const char* id, const char* name,
-                                          float start, float end, float skew, bool symmetricSkew,
-                                          float defaultValue)
+    juce::AudioParameterFloat* makeFloat (int index)
     {
-        return new juce::AudioParameterFloat (idOf (id), name,
-                                              juce::NormalisableRange<float> (start, end, 0.0f, skew, symmetricSkew),
-                                              defaultValue,
+        const auto& info = parameterTable[index];
+        jassert (info.parameterClass == ParameterClass::floatingPoint);
+
+        return new juce::AudioParameterFloat (idOf (info), info.name,
+                                              juce::NormalisableRange<float> (info.start, info.end, info.interval,
+                                                                              info.skew, info.symmetricSkew),
+                                              info.defaultValue,
                                               juce::AudioParameterFloatAttributes()
                                                   .withLabel ({})
+                                                  .withStringFromValueFunction (info.valueToText)
+                                                  .withValueFromStringFunction (info.textToValue)
                                                   .withCategory (juce::AudioProcessorParameter::genericParameter));
     }
 
-    juce::AudioParameterInt* makeInt (const char* id, const char* name, int minimum, int maximum, int defaultValue)
+    juce::AudioParameterInt* makeInt (int index)
     {
-        return new juce::AudioParameterInt (idOf (id), name, minimum, maximum, defaultValue,
+        const auto& info = parameterTable[index];
+        jassert (info.parameterClass == ParameterClass::integer);
+
+        return new juce::AudioParameterInt (idOf (info), info.name, (int) info.start, (int) info.end, (int) info.defaultValue,
                                             juce::AudioParameterIntAttributes().withLabel ({}));
     }
 }
@@ -32,16 +40,16 @@ KrellformAudioProcessor::KrellformAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    // The creation order is the parameter index a VST2 host sees: never reorder.
-    addParameter (mixParam = makeFloat ("mix", "Mix", 0.0f, 100.0f, 1.0f, false, 50.0f));
-    addParameter (gainInParam = makeFloat ("gainin", "Gain in", -50.0f, 50.0f, 0.5f, true, 0.0f));
-    addParameter (gainOutParam = makeFloat ("gainout", "Gain out", -50.0f, 50.0f, 0.5f, true, 0.0f));
-    addParameter (driveParam = makeFloat ("drive", "Drive", 0.0f, 50.0f, 0.5f, false, 0.0f));
-    addParameter (drive2Param = makeFloat ("drive2", "Drive 2", 0.0f, 50.0f, 0.5f, false, 0.0f));
-    addParameter (toneParam = makeInt ("tone", "Tone", 0, 20000, 20));
-    addParameter (tonePostParam = makeInt ("tonepost", "Tone Post", 1, 20000, 20000));
-    addParameter (symmetryParam = makeFloat ("symmetry", "Symmetry", 0.0f, 100.0f, 1.0f, false, 50.0f));
-    addParameter (filterModeParam = makeInt ("filtermode", "Filter Mode", 0, 2, 0));
+    // The creation order is the parameter index a VST2 host sees: the table's order.
+    addParameter (mixParam = makeFloat (ParameterIndex::mix));
+    addParameter (gainInParam = makeFloat (ParameterIndex::gainIn));
+    addParameter (gainOutParam = makeFloat (ParameterIndex::gainOut));
+    addParameter (driveParam = makeFloat (ParameterIndex::drive));
+    addParameter (drive2Param = makeFloat (ParameterIndex::drive2));
+    addParameter (toneParam = makeInt (ParameterIndex::tone));
+    addParameter (tonePostParam = makeInt (ParameterIndex::tonePost));
+    addParameter (symmetryParam = makeFloat (ParameterIndex::symmetry));
+    addParameter (filterModeParam = makeInt (ParameterIndex::filterMode));
 }
 
 KrellformAudioProcessor::~KrellformAudioProcessor()

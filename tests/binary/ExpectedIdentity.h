@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ProbeReport.h"
+#include "StateEnvelope.h"
 
 #include <string>
 
-// What hosts have on record for this plug-in. Everything here is a literal on purpose:
-// if the build changes any of it, existing projects stop finding or loading the plug-in.
+// What hosts have on record for this plug-in. Everything here is a literal on purpose (the
+// default state's text is the one of StateEnvelope.h): if the build changes any of it,
+// existing projects stop finding or loading the plug-in.
 namespace expected
 {
     // The VST3 class IDs, as the GUID texts 565354487A766B6B72656C6C666F726D (component)
@@ -24,17 +26,13 @@ namespace expected
    #endif
 
     // The state block with every parameter at its default apart from the filter mode,
-    // the last attribute, given as its one digit ('0' is a fresh instance's state):
-    // magic "VC2!", the text length 281, the XML text and its terminating zero.
+    // the last attribute, given as its one digit ('0' is a fresh instance's state).
     inline Bytes stateWithFilterMode (char filterMode)
     {
-        const auto xml = std::string ("<root><version>1.3</version><settings mix=\"50.00000000000000000000\" "
-                                      "gainin=\"0.00000000000000000000\" gainout=\"0.00000000000000000000\" "
-                                      "drive=\"0.00000000000000000000\" drive2=\"0.00000000000000000000\" "
-                                      "tone=\"20\" tonepost=\"20000\" symmetry=\"50.00000000000000000000\" "
-                                      "filtermode=\"") + filterMode + "\"/></root>";
+        auto text = StateEnvelope::defaultText;
+        text[text.rfind ("\"/>") - 1] = filterMode;
 
-        const auto block = std::string ("\x56\x43\x32\x21\x19\x01\x00\x00", 8) + xml + '\0';
+        const auto block = StateEnvelope::around (text);
         return Bytes (block.begin(), block.end());
     }
 }

@@ -3,6 +3,7 @@
 #include "LoadedModule.h"
 #include "MemoryStream.h"
 #include "ModuleLifetime.h"
+#include "StateEnvelope.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -42,19 +43,9 @@ namespace
         { R"(mix="65" gainin="12" gainout="-12" drive="6" drive2="40" tone="400" tonepost="8000" symmetry="100" filtermode="2")", 1.0e-6f },
     };
 
-    // The processor's state block: magic "VC2!", the text length (little-endian, with the
-    // terminating zero), the XML text and its zero.
     Bytes stateBlock (const char* attributes)
     {
-        const auto xml = std::string ("<root><version>1.3</version><settings ") + attributes + "/></root>";
-        const auto length = static_cast<std::uint32_t> (xml.size() + 1);
-
-        std::string block ("VC2!");
-        for (int shift = 0; shift < 32; shift += 8)
-            block += static_cast<char> ((length >> shift) & 0xff);
-
-        block += xml;
-        block += '\0';
+        const auto block = StateEnvelope::withSettings (attributes);
         return Bytes (block.begin(), block.end());
     }
 

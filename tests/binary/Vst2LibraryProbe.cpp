@@ -15,8 +15,11 @@ namespace
     namespace request
     {
         constexpr int close = 1;
+        constexpr int getParamLabel = 6;
+        constexpr int getParamDisplay = 7;
         constexpr int getChunk = 23;
         constexpr int setChunk = 24;
+        constexpr int string2Parameter = 27;
         constexpr int getPlugCategory = 35;
         constexpr int setBypass = 44;
         constexpr int getEffectName = 45;
@@ -82,10 +85,10 @@ namespace
             return effect->dispatcher (effect, opcode, index, value, ptr, 0.0f);
         }
 
-        std::string text (int opcode)
+        std::string text (int opcode, int index = 0)
         {
             char buffer[256] = {};
-            dispatch (opcode, 0, 0, buffer);
+            dispatch (opcode, index, 0, buffer);
             return buffer;
         }
 
@@ -240,6 +243,54 @@ namespace
         report.expectEqual (untouched, Bytes (16, 0), "nothing written for another value");
     }
 
+    // A VST2 host has room for 8 characters of a value: floats show two decimals,
+    // integers whole, and no parameter has a label.
+    void checkParameterTexts (ProbeReport& report, Vst2Instance& instance)
+    {
+        report.beginCase ("parameter texts");
+
+        struct ShownValue { int index; float normalised; const char* text; };
+
+        const ShownValue shown[] {
+            { 0, 0.5f,   "50.00" },   // "mix"
+            { 1, 0.75f,  "12.50" },   // "gainin"
+            { 2, 0.0f,   "-50.00" },  // "gainout"
+            { 3, 0.5f,   "12.50" },   // "drive"
+            { 4, 1.0f,   "50.00" },   // "drive2"
+            { 5, 0.022f, "440" },     // "tone"
+            { 6, 1.0f,   "20000" },   // "tonepost"
+            { 7, 0.255f, "25.50" },   // "symmetry"
+            { 8, 0.5f,   "1" },       // "filtermode"
+        };
+
+        for (const auto& row : shown)
+        {
+            const auto what = "display of parameter " + std::to_string (row.index);
+            instance.effect->setParameter (instance.effect, row.index, row.normalised);
+            const auto text = instance.text (request::getParamDisplay, row.index);
+            report.expectEqual (text, row.text, what);
+            report.expect (text.size() <= 8, what + " fits in 8 characters");
+            report.expectEqual (instance.text (request::getParamLabel, row.index), "", "label of parameter " + std::to_string (row.index));
+        }
+
+        struct TypedValue { int index; const char* text; float normalised; };
+
+        const TypedValue typed[] {
+            { 1, "12.5", 0.75f },  // "gainin"
+            { 0, "abc",  0.0f },   // "mix"
+            { 0, "250",  1.0f },   // "mix"
+        };
+
+        for (const auto& row : typed)
+        {
+            auto text = std::string (row.text);
+            const auto what = "value typed as \"" + text + "\" for parameter " + std::to_string (row.index);
+            report.expectEqual (instance.dispatch (request::string2Parameter, row.index, 0, text.data()), static_cast<VstIntPtr> (1),
+                                what + " is taken");
+            report.expectEqual (instance.effect->getParameter (instance.effect, row.index), row.normalised, what);
+        }
+    }
+
     // Index 0 is the whole plug-in (a bank), index 1 the current program: with one program
     // both are the processor's own state block.
     void checkStateChunks (ProbeReport& report, Vst2Instance& instance)
@@ -295,4 +346,5 @@ void probeVst2Library (ProbeReport& report, const std::string& path)
     checkCapabilities (report, instance);
     checkVst3ReplacementId (report, instance);
     checkStateChunks (report, instance);
+    checkParameterTexts (report, instance);
 }

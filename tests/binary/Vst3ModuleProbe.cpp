@@ -150,6 +150,55 @@ namespace
         }
     }
 
+    // What a host shows for a value and reads back from typed text: floats with two
+    // decimals, integers whole.
+    void checkParameterTexts (ProbeReport& report, Vst::IEditController& controller)
+    {
+        report.beginCase ("parameter texts");
+
+        struct ShownValue { Vst::ParamID id; Vst::ParamValue normalised; const char* text; };
+
+        const ShownValue shown[] {
+            { 108124,     0.5,   "50.00" },   // "mix"
+            { 894137572,  0.75,  "12.50" },   // "gainin"
+            { 1948467055, 0.0,   "-50.00" },  // "gainout"
+            { 95852938,   0.5,   "12.50" },   // "drive"
+            { 823957480,  1.0,   "50.00" },   // "drive2"
+            { 3565938,    0.022, "440" },     // "tone"
+            { 1129642258, 1.0,   "20000" },   // "tonepost"
+            { 1797853884, 0.255, "25.50" },   // "symmetry"
+            { 595167515,  0.5,   "1" },       // "filtermode"
+        };
+
+        for (const auto& row : shown)
+        {
+            Vst::String128 text {};
+            const auto what = "text of parameter " + std::to_string (row.id) + " at " + std::to_string (row.normalised);
+            report.expectEqual (controller.getParamStringByValue (row.id, row.normalised, text), kResultOk, what + " is given");
+            report.expectEqual (toAscii (text), row.text, what);
+        }
+
+        struct TypedValue { Vst::ParamID id; const char* text; Vst::ParamValue normalised; };
+
+        const TypedValue typed[] {
+            { 894137572, "12.5",  0.75 },  // "gainin"
+            { 108124,    "abc",   0.0 },   // "mix"
+            { 108124,    "250",   1.0 },   // "mix"
+        };
+
+        for (const auto& row : typed)
+        {
+            Vst::String128 text {};
+            for (size_t i = 0; row.text[i] != 0; ++i)
+                text[i] = static_cast<Vst::TChar> (row.text[i]);
+
+            Vst::ParamValue normalised = -1.0;
+            const auto what = std::string ("value typed as \"") + row.text + "\" for " + std::to_string (row.id);
+            report.expectEqual (controller.getParamValueByString (row.id, text, normalised), kResultOk, what + " is read");
+            report.expectEqual (normalised, row.normalised, what);
+        }
+    }
+
     // getState writes a VST2-compatible bank around the processor's block, so that a project
     // saved with the VST2 build opens with this one, and appends the framework's trailer.
     Bytes envelopeAround (const Bytes& block)
@@ -228,6 +277,7 @@ namespace
             controllerConnection->connect (componentConnection.get());
 
             checkParameters (report, *controller.get());
+            checkParameterTexts (report, *controller.get());
             checkState (report, *component.get());
 
             componentConnection->disconnect (controllerConnection.get());

@@ -1,3 +1,4 @@
+#include "ArtworkSlots.h"
 #include "KrellformArtwork.h"
 
 #include <BinaryData.h>
@@ -94,7 +95,9 @@ TEST (Artwork, TheGainFramesBlendFromLeftToRight)
 TEST (Artwork, OnlyTheModeCellsHaveTransparentPixels)
 {
     const auto artwork = embeddedArtwork();
-    const juce::Rectangle<int> cells[] { { 102, 110, 11, 9 }, { 102, 120, 11, 9 }, { 102, 130, 11, 9 } };
+    std::vector<juce::Rectangle<int>> cells;
+    for (const auto& cell : ArtworkSlots::modeCells)
+        cells.push_back (ArtworkSlots::inArtwork (cell));
 
     for (const auto& cell : cells)
     {

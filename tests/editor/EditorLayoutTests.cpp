@@ -1,7 +1,29 @@
 #include "EditorTestFixture.h"
 #include "KrellformLookAndFeel.h"
 
+#include <BinaryData.h>
+
 using EditorLayout = EditorTest;
+
+namespace
+{
+    // The area that starts at this pixel of the embedded artwork and runs right and down
+    // as long as the pixels are like it, at window scale: a control laid over a slot must
+    // cover exactly this.
+    juce::Rectangle<int> slotInWindowFrom (juce::Point<int> corner)
+    {
+        const auto artwork = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
+        const auto alike = [&] (int x, int y) { return artwork.getPixelAt (x, y) == artwork.getPixelAt (corner.x, corner.y); };
+
+        auto right = corner.x, bottom = corner.y;
+        while (right + 1 < artwork.getWidth() && alike (right + 1, corner.y))
+            ++right;
+        while (bottom + 1 < artwork.getHeight() && alike (corner.x, bottom + 1))
+            ++bottom;
+
+        return juce::Rectangle<int>::leftTopRightBottom (corner.x, corner.y, right + 1, bottom + 1) * 2;
+    }
+}
 
 TEST_F (EditorLayout, OneNewEditorPerRequestSizedTwiceTheArtwork)
 {
@@ -19,23 +41,26 @@ TEST_F (EditorLayout, OneNewEditorPerRequestSizedTwiceTheArtwork)
 
 TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
 {
+    // Each bar by the top left pixel of its well in the artwork; then the values a user
+    // reaches at its left end, its middle (where the skew puts it) and its right end, a
+    // value between two of its steps and the step it lands on.
     const struct
     {
-        juce::Rectangle<int> bounds;
-        double minimum, maximum, interval, skew;
-        bool symmetricSkew;
+        juce::Point<int> wellCorner;
+        double atLeftEnd, atMiddle, atRightEnd;
+        double betweenSteps, onStep;
         double doubleClickValue;
         double sampleValue;
         const char* sampleText;
     } cases[] {
-        { { 4, 56, 222, 16 }, 0, 100, 0.01, 1.0, false, 50, 50, "50.00%" },
-        { { 26, 90, 200, 16 }, -50, 50, 0.01, 0.5, true, 0, -12.5, "-12.50 dB" },
-        { { 26, 112, 200, 16 }, -50, 50, 0.01, 0.5, true, 0, 3, "3.00 dB" },
-        { { 26, 160, 200, 16 }, 0, 50, 0.01, 0.5, false, 0, 24, "24.00 dB" },
-        { { 26, 194, 200, 16 }, 0, 50, 0.01, 0.5, false, 0, 0.25, "0.25 dB" },
-        { { 26, 228, 172, 16 }, 0, 20000, 1, 0.25, false, 20, 440, "440 Hz" },
-        { { 26, 262, 172, 16 }, 1, 20000, 1, 0.25, false, 20000, 8000, "8000 Hz" },
-        { { 26, 296, 200, 16 }, 0, 100, 0.01, 1.0, false, 50, 75.5, "75.50%" },
+        { { 2, 28 },   0,   50,        100,   12.346, 12.35, 50,    50,    "50.00%" },
+        { { 13, 45 },  -50, 0,         50,    -3.004, -3.0,  0,     -12.5, "-12.50 dB" },
+        { { 13, 56 },  -50, 0,         50,    0.499,  0.5,   0,     3,     "3.00 dB" },
+        { { 13, 80 },  0,   12.5,      50,    24.001, 24.0,  0,     24,    "24.00 dB" },
+        { { 13, 97 },  0,   12.5,      50,    0.254,  0.25,  0,     0.25,  "0.25 dB" },
+        { { 13, 114 }, 0,   1250,      20000, 440.4,  440,   20,    440,   "440 Hz" },
+        { { 13, 131 }, 1,   1250.9375, 20000, 7999.6, 8000,  20000, 8000,  "8000 Hz" },
+        { { 13, 148 }, 0,   50,        100,   75.504, 75.5,  50,    75.5,  "75.50%" },
     };
 
     openEditor();
@@ -48,14 +73,14 @@ TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
         auto& bar = *bars[i];
         SCOPED_TRACE (c.sampleText);
 
-        EXPECT_EQ (bar.getBounds(), c.bounds);
+        EXPECT_EQ (bar.getBounds(), slotInWindowFrom (c.wellCorner));
         EXPECT_EQ (bar.getSliderStyle(), juce::Slider::LinearBar);
         EXPECT_EQ (bar.getTextBoxPosition(), juce::Slider::NoTextBox);
-        EXPECT_EQ (bar.getMinimum(), c.minimum);
-        EXPECT_EQ (bar.getMaximum(), c.maximum);
-        EXPECT_EQ (bar.getInterval(), c.interval);
-        EXPECT_DOUBLE_EQ (bar.getSkewFactor(), c.skew);
-        EXPECT_EQ (bar.isSymmetricSkew(), c.symmetricSkew);
+        EXPECT_NEAR (bar.proportionOfLengthToValue (0.0), c.atLeftEnd, 1.0e-9);
+        EXPECT_NEAR (bar.proportionOfLengthToValue (0.5), c.atMiddle, 1.0e-9);
+        EXPECT_NEAR (bar.proportionOfLengthToValue (1.0), c.atRightEnd, 1.0e-9);
+        bar.setValue (c.betweenSteps, juce::dontSendNotification);
+        EXPECT_NEAR (bar.getValue(), c.onStep, 1.0e-9);
         EXPECT_TRUE (bar.isDoubleClickReturnEnabled());
         EXPECT_EQ (bar.getDoubleClickReturnValue(), c.doubleClickValue);
         EXPECT_EQ (bar.getTextFromValue (c.sampleValue), c.sampleText);
@@ -67,10 +92,11 @@ TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
 
 TEST_F (EditorLayout, ModeCellsAreInvisibleRadioButtonsWithTips)
 {
-    const struct { juce::Rectangle<int> bounds; const char* tooltip; } cases[] {
-        { { 204, 220, 22, 18 }, "Legacy filter" },
-        { { 204, 240, 22, 18 }, "6dB/octave" },
-        { { 204, 260, 22, 18 }, "12dB/octave" },
+    // Each cell by the top left pixel of its hole in the artwork.
+    const struct { juce::Point<int> holeCorner; const char* tooltip; } cases[] {
+        { { 102, 110 }, "Legacy filter" },
+        { { 102, 120 }, "6dB/octave" },
+        { { 102, 130 }, "12dB/octave" },
     };
 
     openEditor();
@@ -82,7 +108,7 @@ TEST_F (EditorLayout, ModeCellsAreInvisibleRadioButtonsWithTips)
         auto& cell = *cells[i];
         SCOPED_TRACE (cases[i].tooltip);
 
-        EXPECT_EQ (cell.getBounds(), cases[i].bounds);
+        EXPECT_EQ (cell.getBounds(), slotInWindowFrom (cases[i].holeCorner));
         EXPECT_EQ (cell.getTooltip(), cases[i].tooltip);
         EXPECT_EQ (cell.getRadioGroupId(), 1);
         EXPECT_EQ (cell.getAlpha(), 0.0f);
@@ -111,7 +137,21 @@ TEST_F (EditorLayout, BarsStartAtTheParametersPresentValues)
 TEST_F (EditorLayout, BoundsDoNotFollowTheWindowSize)
 {
     openEditor();
-    editor->setSize (500, 100);
+    const auto boundsOfEveryControl = [this]
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+        for (auto* child : editor->getChildren())
+            bounds.push_back (child->getBounds());
+        return bounds;
+    };
+
+    const auto atTheFixedSize = boundsOfEveryControl();
+
+    for (auto [width, height] : { std::pair (500, 100), std::pair (100, 500), std::pair (230, 328) })
+    {
+        editor->setSize (width, height);
+        EXPECT_EQ (boundsOfEveryControl(), atTheFixedSize) << width << " x " << height;
+    }
 
     EXPECT_EQ (sliders()[0]->getBounds(), juce::Rectangle<int> (4, 56, 222, 16));
     EXPECT_EQ (modeCells()[2]->getBounds(), juce::Rectangle<int> (204, 260, 22, 18));

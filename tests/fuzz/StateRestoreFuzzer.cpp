@@ -1,4 +1,5 @@
 #include "KrellformAudioProcessor.h"
+#include "ParameterTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +15,14 @@ namespace
         // Written so that nan fails too.
         const auto floatsWithin = [] (const juce::AudioParameterFloat& p)
         {
-            return p.get() >= p.range.start && p.get() <= p.range.end;
+            const auto& info = parameterTable[p.getParameterIndex()];
+            return p.get() >= info.start && p.get() <= info.end;
         };
 
         const auto intsWithin = [] (const juce::AudioParameterInt& p)
         {
-            return p.get() >= p.getRange().getStart() && p.get() <= p.getRange().getEnd();
+            const auto& info = parameterTable[p.getParameterIndex()];
+            return p.get() >= (int) info.start && p.get() <= (int) info.end;
         };
 
         return floatsWithin (*processor.mixParam) && floatsWithin (*processor.gainInParam)

@@ -87,6 +87,7 @@ TEST_F (Lv2Bundle, IsFoundByItsUriWithTheProductIdentity)
     EXPECT_EQ (description.fileOrIdentifier, "urn:tarnwicksound:krellform");
     EXPECT_EQ (description.name, "Krellform");
     EXPECT_EQ (description.manufacturerName, "tarnwicksound");
+    EXPECT_EQ (description.category, "Distortion Plugin");
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
     EXPECT_FALSE (description.isInstrument);
@@ -119,6 +120,29 @@ TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
 
     // The nine and the host's own bypass, which it makes of the bundle's "enabled" port.
     EXPECT_EQ (instance->getParameters().size(), 10);
+}
+
+// An LV2 host formats values itself, as plain numbers from the bundle's linear ranges:
+// nothing of the plug-in's own texts travels in this format, so this is what its users read.
+TEST_F (Lv2Bundle, HostFormatsTheValuesItself)
+{
+    auto instance = createKrellform();
+    ASSERT_NE (instance, nullptr);
+
+    const struct { const char* id; float normalised; const char* text; } cases[] {
+        { "des:urn:tarnwicksound:krellform:mix",        0.5f,   "50" },
+        { "des:urn:tarnwicksound:krellform:gainin",     0.625f, "12.5" },
+        { "des:urn:tarnwicksound:krellform:tone",       0.022f, "440" },
+        { "des:urn:tarnwicksound:krellform:filtermode", 0.5f,   "1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = findParameter (*instance, c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        EXPECT_EQ (parameter->getText (c.normalised, 8), c.text) << c.id;
+        EXPECT_EQ (parameter->getLabel(), "") << c.id;
+    }
 }
 
 TEST_F (Lv2Bundle, StateRoundTripsThroughTheStateInterface)

@@ -10,21 +10,20 @@ struct ExpectedParameter
     const char* name;
     bool isFloat;
     float start, end, defaultValue;
-    float skew;
-    bool symmetricSkew;
+    float centre;  // the value in the middle of a host's control: where the skew puts it
 };
 
 // Hosts and saved projects know the parameters by index and ID: this order is fixed.
 const ExpectedParameter expectedParameters[] = {
-    { "mix",        "Mix",         true,  0.0f,   100.0f,   50.0f,    1.0f, false },
-    { "gainin",     "Gain in",     true,  -50.0f, 50.0f,    0.0f,     0.5f, true },
-    { "gainout",    "Gain out",    true,  -50.0f, 50.0f,    0.0f,     0.5f, true },
-    { "drive",      "Drive",       true,  0.0f,   50.0f,    0.0f,     0.5f, false },
-    { "drive2",     "Drive 2",     true,  0.0f,   50.0f,    0.0f,     0.5f, false },
-    { "tone",       "Tone",        false, 0.0f,   20000.0f, 20.0f,    1.0f, false },
-    { "tonepost",   "Tone Post",   false, 1.0f,   20000.0f, 20000.0f, 1.0f, false },
-    { "symmetry",   "Symmetry",    true,  0.0f,   100.0f,   50.0f,    1.0f, false },
-    { "filtermode", "Filter Mode", false, 0.0f,   2.0f,     0.0f,     1.0f, false },
+    { "mix",        "Mix",         true,  0.0f,   100.0f,   50.0f,    50.0f },
+    { "gainin",     "Gain in",     true,  -50.0f, 50.0f,    0.0f,     0.0f },
+    { "gainout",    "Gain out",    true,  -50.0f, 50.0f,    0.0f,     0.0f },
+    { "drive",      "Drive",       true,  0.0f,   50.0f,    0.0f,     12.5f },
+    { "drive2",     "Drive 2",     true,  0.0f,   50.0f,    0.0f,     12.5f },
+    { "tone",       "Tone",        false, 0.0f,   20000.0f, 20.0f,    10000.0f },
+    { "tonepost",   "Tone Post",   false, 1.0f,   20000.0f, 20000.0f, 10000.0f },
+    { "symmetry",   "Symmetry",    true,  0.0f,   100.0f,   50.0f,    50.0f },
+    { "filtermode", "Filter Mode", false, 0.0f,   2.0f,     0.0f,     1.0f },
 };
 }
 
@@ -55,12 +54,13 @@ TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
         EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
         EXPECT_EQ (parameter->convertFrom0to1 (parameter->getValue()), expected.defaultValue);
 
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (0.5f), expected.centre);
+
+        // A float keeps any value a host sends, unstepped; an integer offers whole steps.
         if (expected.isFloat)
-        {
-            EXPECT_EQ (range.interval, 0.0f);
-            EXPECT_EQ (range.skew, expected.skew);
-            EXPECT_EQ (range.symmetricSkew, expected.symmetricSkew);
-        }
+            EXPECT_NEAR (parameter->convertTo0to1 (parameter->convertFrom0to1 (0.123457f)), 0.123457f, 1.0e-6f);
+        else
+            EXPECT_EQ (parameter->getNumSteps(), (int) (expected.end - expected.start) + 1);
     }
 }
 
@@ -120,4 +120,53 @@ TEST (ParameterSet, BusesAreStereoInputAndOutput)
     EXPECT_EQ (p.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE (p.getBus (true, 0)->isEnabled());
     EXPECT_TRUE (p.getBus (false, 0)->isEnabled());
+}
+
+TEST (ParameterSet, HostsShowFloatsWithTwoDecimalsAndIntegersWhole)
+{
+    KrellformAudioProcessor p;
+
+    const struct { juce::RangedAudioParameter* parameter; float value; int maximumLength; const char* text; } cases[] {
+        { p.mixParam,        50.0f,     1024, "50.00" },
+        { p.gainInParam,     -12.5f,    1024, "-12.50" },
+        { p.gainOutParam,    -50.0f,    8,    "-50.00" },
+        { p.driveParam,      0.0f,      8,    "0.00" },
+        { p.drive2Param,     33.333f,   8,    "33.33" },
+        { p.symmetryParam,   99.999f,   8,    "100.00" },
+        // Cut to the host's room, as the display of a narrow host column.
+        { p.gainInParam,     -12.5f,    4,    "-12." },
+        { p.mixParam,        100.0f,    3,    "100" },
+        { p.toneParam,       440.0f,    1024, "440" },
+        { p.tonePostParam,   20000.0f,  8,    "20000" },
+        { p.filterModeParam, 2.0f,      8,    "2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.parameter->getText (c.parameter->convertTo0to1 (c.value), c.maximumLength), c.text);
+        EXPECT_EQ (c.parameter->getLabel(), "");
+    }
+}
+
+TEST (ParameterSet, TypedTextIsReadAsAPlainNumber)
+{
+    KrellformAudioProcessor p;
+
+    const struct { juce::RangedAudioParameter* parameter; const char* text; float value; } cases[] {
+        { p.gainInParam,   "12.5",     12.5f },
+        { p.gainInParam,   "-3.25 dB", -3.25f },
+        { p.driveParam,    "1e1",      10.0f },
+        { p.mixParam,      "abc",      0.0f },
+        { p.mixParam,      "",         0.0f },
+        // Beyond the range: the parameter stops at its end.
+        { p.symmetryParam, "250",      100.0f },
+        { p.toneParam,     "440",      440.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_FLOAT_EQ (c.parameter->convertFrom0to1 (c.parameter->getValueForText (c.text)), c.value);
+    }
 }

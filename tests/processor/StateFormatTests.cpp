@@ -1,4 +1,6 @@
 #include "KrellformAudioProcessor.h"
+#include "ParameterTable.h"
+#include "StateEnvelope.h"
 #include "StateText.h"
 
 #include <gtest/gtest.h>
@@ -6,35 +8,16 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace
 {
-    const std::string defaultText =
-        "<root><version>1.3</version><settings mix=\"50.00000000000000000000\" gainin=\"0.00000000000000000000\" "
-        "gainout=\"0.00000000000000000000\" drive=\"0.00000000000000000000\" drive2=\"0.00000000000000000000\" "
-        "tone=\"20\" tonepost=\"20000\" symmetry=\"50.00000000000000000000\" filtermode=\"0\"/></root>";
-
-    std::string header (juce::uint32 magic, juce::uint32 lengthField)
-    {
-        std::string bytes (8, '\0');
-        std::memcpy (bytes.data(), &magic, 4);
-        std::memcpy (bytes.data() + 4, &lengthField, 4);
-        return bytes;
-    }
-
-    std::string blockOf (const std::string& text)
-    {
-        return header (0x21324356, (juce::uint32) text.size()) + text + '\0';
-    }
-
-    std::string settingsBlock (const std::string& attributes)
-    {
-        return blockOf ("<root><version>1.3</version><settings " + attributes + "/></root>");
-    }
+    using StateEnvelope::defaultText;
+    using StateEnvelope::header;
+    const auto blockOf = StateEnvelope::around;
+    const auto settingsBlock = StateEnvelope::withSettings;
 
     std::string savedState (KrellformAudioProcessor& processor)
     {
@@ -155,8 +138,11 @@ TEST (StateFormat, IntegersAreReadAsAtoiReadsThem)
 
 TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
 {
-    constexpr auto magic = 0x21324356u;
-    const std::array<double, 9> defaults { 50, 0, 0, 0, 0, 20, 20000, 50, 0 };
+    const auto magic = StateEnvelope::magic;
+    std::array<double, numParameters> defaults {};
+    for (int index = 0; index < numParameters; ++index)
+        defaults[(size_t) index] = parameterTable[index].defaultValue;
+
     const std::string fullText = "<root><version>1.3</version><settings mix=\"25\" gainin=\"-12.5\" gainout=\"12.5\" "
                                  "drive=\"12.5\" drive2=\"50\" tone=\"440\" tonepost=\"5000\" symmetry=\"75\" "
                                  "filtermode=\"2\"/></root>";

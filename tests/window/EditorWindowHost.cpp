@@ -3,6 +3,10 @@
 // It prints "window <X window id>", then answers commands from stdin:
 //   report  prints "parameter <name> <normalised value>" per parameter, then "end"
 //   quit    closes the window and exits
+// With --layout instead, it prints the window rectangles of the editor's controls as
+// shell assignments (bar_<index>, cell_<mode>: "x y width height"), for the pointer.
+
+#include "ArtworkSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -88,14 +92,36 @@ namespace
 
         std::cout << "end" << std::endl;
     }
+
+    void printLayout()
+    {
+        const auto print = [] (const char* kind, int index, const ArtworkSlots::Slot& slot)
+        {
+            const auto r = ArtworkSlots::inWindow (slot);
+            std::cout << kind << '_' << index << "=\"" << r.getX() << ' ' << r.getY() << ' '
+                      << r.getWidth() << ' ' << r.getHeight() << "\"\n";
+        };
+
+        for (int i = 0; i < ArtworkSlots::numBars; ++i)
+            print ("bar", i, ArtworkSlots::bars[i]);
+
+        for (int i = 0; i < ArtworkSlots::numModeCells; ++i)
+            print ("cell", i, ArtworkSlots::modeCells[i]);
+    }
 }
 
 int main (int argc, char* argv[])
 {
     if (argc != 2)
     {
-        std::cerr << "usage: " << argv[0] << " <Krellform.vst3>\n";
+        std::cerr << "usage: " << argv[0] << " <Krellform.vst3> | --layout\n";
         return 2;
+    }
+
+    if (std::string (argv[1]) == "--layout")
+    {
+        printLayout();
+        return 0;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;

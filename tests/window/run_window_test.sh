@@ -119,19 +119,27 @@ shows_title() { take_screenshot && region_matches 229x56+0+0; }
 eventually shows_title || fail "the editor did not appear: $(cat "$work/host.log")"
 is "$(parameter Drive)" 0 || fail "drive does not start at 0"
 
+# Where the controls are: the rectangles the editor lays them out in.
+eval "$("$host" --layout)"
+read -r mix_x mix_y mix_w mix_h <<< "$bar_0"
+read -r drive_x drive_y drive_w drive_h <<< "$bar_3"
+read -r cell12_x cell12_y cell12_w cell12_h <<< "$cell_2"
+drive_row=$((drive_y + drive_h / 2))
+
 # Drag the drive bar from its left end to near its right end.
-xdotool mousemove --window "$window" 30 168 mousedown 1 \
-    mousemove --window "$window" 80 168 mousemove --window "$window" 160 168 \
-    mousemove --window "$window" 220 168 mouseup 1
+xdotool mousemove --window "$window" $((drive_x + 4)) $drive_row mousedown 1 \
+    mousemove --window "$window" $((drive_x + 54)) $drive_row mousemove --window "$window" $((drive_x + 134)) $drive_row \
+    mousemove --window "$window" $((drive_x + drive_w - 6)) $drive_row mouseup 1
 eventually drive_rose || fail "drive did not rise: $(parameter Drive)"
 
-xdotool mousemove --window "$window" 215 269 click 1
+xdotool mousemove --window "$window" $((cell12_x + cell12_w / 2)) $((cell12_y + cell12_h / 2)) click 1
 eventually filter_mode_is_12dB || fail "filter mode is not 12 dB: $(parameter FilterMode)"
 
-# Move mix away from its default, then double-click it back there.
-xdotool mousemove --window "$window" 210 64 click 1
+# Move mix away from its default, near its right end, then double-click it back there.
+mix_point="$((mix_x + mix_w - 16)) $((mix_y + mix_h / 2))"
+xdotool mousemove --window "$window" $mix_point click 1
 eventually mix_moved || fail "mix did not move: $(parameter Mix)"
-xdotool mousemove --window "$window" 210 64 click --repeat 2 --delay 80 1
+xdotool mousemove --window "$window" $mix_point click --repeat 2 --delay 80 1
 eventually mix_is_50 || fail "mix did not return to 50: $(parameter Mix)"
 
 # Out of the way of the bubbles and tips, which fade; then the window must show the
@@ -143,7 +151,13 @@ screenshot_is_right()
     region_matches 229x56+0+0 || return 1      # rules, title, maker, MIX label
     region_matches 26x256+0+72 || return 1     # icons and the left ends of the frames
     region_matches 229x16+0+312 || return 1    # below the symmetry bar, with the version
-    [ "$(pixel 205 221)" = 1E2526 ] && [ "$(pixel 205 241)" = 1E2526 ] && [ "$(pixel 205 261)" = 472E2E ]
+    # Inside each cell: only the 12 dB one lit.
+    local cell name lit=(1E2526 1E2526 472E2E) x y w h
+    for cell in 0 1 2; do
+        name="cell_$cell"
+        read -r x y w h <<< "${!name}"
+        [ "$(pixel $((x + 1)) $((y + 1)))" = "${lit[cell]}" ] || return 1
+    done
 }
 
 eventually screenshot_is_right || fail "the screenshot $out/editor-window.png does not show the expected window"

@@ -1,5 +1,9 @@
 #include "KrellformArtwork.h"
 
+#include "ArtworkSlots.h"
+#include "KrellformIdentity.h"
+
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -181,27 +185,34 @@ namespace
 
     void drawModeCells (juce::Image& image)
     {
-        const int left = 101, right = 113, top = 109, bottom = 139;
+        // A frame around the three cells, with one line between each two.
+        const auto& first = ArtworkSlots::modeCells[0];
+        const int left = first.x - 1, right = first.x + first.width;
 
-        drawHorizontalLine (image, left, right, top, inkColour);
-        drawHorizontalLine (image, left, right, 119, inkColour);
-        drawHorizontalLine (image, left, right, 129, inkColour);
+        for (const auto& cell : ArtworkSlots::modeCells)
+            drawHorizontalLine (image, left, right, cell.y - 1, inkColour);
+
+        const auto& last = ArtworkSlots::modeCells[ArtworkSlots::numModeCells - 1];
+        const int top = first.y - 1, bottom = last.y + last.height;
         drawHorizontalLine (image, left, right, bottom, inkColour);
         drawVerticalLine (image, left, top, bottom, inkColour);
         drawVerticalLine (image, right, top, bottom, inkColour);
 
         // The editor paints each cell's state under these holes.
-        for (int cellTop : { 110, 120, 130 })
-            image.clear ({ left + 1, cellTop, 11, 9 }, juce::Colours::transparentBlack);
+        const char* const glyphs[] { "L", "6", "12" };
 
-        for (auto [cellTop, glyph] : { std::pair (110, "L"), std::pair (120, "6"), std::pair (130, "12") })
-            tightFont.draw (image, left + 1 + (11 - tightFont.widthOf (glyph)) / 2, cellTop + 2, glyph);
+        for (int i = 0; i < ArtworkSlots::numModeCells; ++i)
+        {
+            const auto& cell = ArtworkSlots::modeCells[i];
+            image.clear (ArtworkSlots::inArtwork (cell), juce::Colours::transparentBlack);
+            tightFont.draw (image, cell.x + (cell.width - tightFont.widthOf (glyphs[i])) / 2, cell.y + 2, glyphs[i]);
+        }
     }
 }
 
 juce::Image drawKrellformArtwork()
 {
-    juce::Image image (juce::Image::ARGB, 115, 164, false);
+    juce::Image image (juce::Image::ARGB, ArtworkSlots::artworkWidth, ArtworkSlots::artworkHeight, false);
     image.clear (image.getBounds(), panelColour);
 
     drawHorizontalLine (image, 1, 112, 1, topRuleColour);
@@ -209,38 +220,44 @@ juce::Image drawKrellformArtwork()
     drawHorizontalLine (image, 1, 112, 13, bottomRuleColour);
     tightFont.draw (image, 21, 15, "TARNWICK.SOUND");
 
-    // One row per slot: its label (none for the second gain box), frame and icon.
+    // One row per bar slot, in the order of ArtworkSlots::bars: its label (none for the
+    // second gain box), frame colours and icon.
     const struct
     {
         const char* label;
-        int left, right, top, bottom;
         juce::Colour leftColour, rightColour;
         const Bitmap* icon;
     } slots[] {
-        { "MIX", 1, 113, 27, 36, inkColour, inkColour, nullptr },
-        { "GAIN", 12, 113, 44, 53, softColour, hardColour, &inputIcon },
-        { "", 12, 113, 55, 64, softColour, hardColour, &outputIcon },
-        { "HARD", 12, 113, 79, 88, hardColour, hardColour, &hardClipIcon },
-        { "SOFT", 12, 113, 96, 105, softColour, softColour, &softClipIcon },
-        { "TONE", 12, 99, 113, 122, inkColour, inkColour, &risingSlopeIcon },
-        { "CLIP FILTER", 12, 99, 130, 139, inkColour, inkColour, &fallingSlopeIcon },
-        { "SYMMETRY", 12, 113, 147, 156, inkColour, inkColour, &symmetryIcon },
+        { "MIX", inkColour, inkColour, nullptr },
+        { "GAIN", softColour, hardColour, &inputIcon },
+        { "", softColour, hardColour, &outputIcon },
+        { "HARD", hardColour, hardColour, &hardClipIcon },
+        { "SOFT", softColour, softColour, &softClipIcon },
+        { "TONE", inkColour, inkColour, &risingSlopeIcon },
+        { "CLIP FILTER", inkColour, inkColour, &fallingSlopeIcon },
+        { "SYMMETRY", inkColour, inkColour, &symmetryIcon },
     };
+    static_assert (std::size (slots) == ArtworkSlots::numBars);
 
-    for (const auto& slot : slots)
+    for (int i = 0; i < ArtworkSlots::numBars; ++i)
     {
+        const auto& slot = slots[i];
+        const auto& well = ArtworkSlots::bars[i];
+        // The frame lies one pixel outside the well.
+        const int left = well.x - 1, right = well.x + well.width, top = well.y - 1, bottom = well.y + well.height;
+
         // Labels end where their box ends, with one free row above the frame.
         if (*slot.label != 0)
-            labelFont.drawRightAligned (image, slot.right, slot.top - 6, slot.label);
+            labelFont.drawRightAligned (image, right, top - 6, slot.label);
 
-        drawBox (image, slot.left, slot.right, slot.top, slot.bottom, slot.leftColour, slot.rightColour);
+        drawBox (image, left, right, top, bottom, slot.leftColour, slot.rightColour);
 
         if (slot.icon != nullptr)
-            drawBitmap (image, 1, slot.top, *slot.icon);
+            drawBitmap (image, 1, top, *slot.icon);
     }
 
     drawModeCells (image);
-    tightFont.drawRightAligned (image, 113, 158, "1.3");
+    tightFont.drawRightAligned (image, 113, 158, KRELLFORM_VERSION_TEXT);
 
     return image;
 }

@@ -54,6 +54,10 @@ HostedPlugin::~HostedPlugin()
 juce::File HostedPlugin::findDefaultPlugin()
 {
     juce::Array<juce::File> candidates;
+    // Installed, the tool lives in bin/ beside lib/vst3/ (/usr/bin and /usr/lib/vst3 of the
+    // Debian package): the plug-in installed with it comes first.
+    candidates.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                        .getParentDirectory().getSiblingFile ("lib/vst3/Krellform.vst3"));
    #ifdef KRELLFORM_BUILD_TREE_VST3
     candidates.add (juce::File (KRELLFORM_BUILD_TREE_VST3));
    #endif
