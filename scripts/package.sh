@@ -3,6 +3,8 @@
 #   krellform_<version>_<architecture>.deb     Debian package (/usr/lib/vst3, /usr/lib/vst,
 #                                              /usr/lib/lv2, /usr/bin/krellform-render)
 #   Krellform-<version>-linux-<processor>.tar.gz  the same files, for installing by hand
+#   Krellform-<version>-windows-setup.exe      Windows installer (packaging/windows/)
+#   Krellform-<version>-windows.zip            the Windows files, for installing by hand
 # Each architecture is built in a release tree of its own, build/package-<architecture>.
 set -euo pipefail
 
@@ -33,7 +35,7 @@ linux_packages()
 
 linux_packages amd64
 
-# Windows: the installer and the zip, from the Windows packaging script, go here.
+bash "$root/packaging/windows/package.sh" "$packages"
 
 echo
 echo "Packages in $packages:"

@@ -27,9 +27,9 @@ KRELLFORM_REALTIME_SANITIZER_PACKAGES=(
     clang-22 libclang-rt-22-dev
 )
 
-# The 32-bit Windows cross build (packaging/windows/).
+# The 32-bit and 64-bit Windows cross builds and the setup program (packaging/windows/).
 KRELLFORM_WINDOWS_PACKAGES=(
-    g++-mingw-w64-i686-posix libz-mingw-w64-dev libstb-dev
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libstb-dev nsis
 )
 
 # The aarch64 Linux cross build (packaging/arm64/), its test libraries, and qemu-user
@@ -42,12 +42,13 @@ KRELLFORM_ARM64_PACKAGES=(
     libxcursor-dev:arm64 libxcomposite-dev:arm64
 )
 
-# Windows' loader for the checks of the Windows build, and a virtual X display with
-# 32-bit Mesa for its editor (without them Wine offers no DXGI factory and the
-# framework's vblank thread crashes, which real Windows never does).
+# Windows' loader for the checks of the Windows builds, and a virtual X display with
+# Mesa of both architectures for their editors (without it Wine offers no DXGI factory
+# and the framework's vblank thread crashes, which real Windows never does).
 KRELLFORM_WINE_PACKAGES=(
-    wine wine32:i386
+    wine wine32:i386 wine64
     xvfb xauth libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
+    libgl1 libglx-mesa0 libgl1-mesa-dri
 )
 
 # Installs whatever is missing when run as root; otherwise names the one command to run.

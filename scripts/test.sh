@@ -39,18 +39,26 @@ realtime_sanitizer_suite()
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^RealtimeSafety\.'
 }
 
-# The 32-bit Windows DLLs, cross-built with mingw-w64, and their checks under Wine,
-# which include matching the main build's audio output.
+# One Windows tree: cmake configure, build and test for one toolchain file.
+windows_tree()
+{
+    local toolchain="$1" build="$2"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        --toolchain "$root/packaging/windows/$toolchain.cmake" \
+        -DKRELLFORM_LINUX_BUILD_DIR="$root/build/test" \
+        -DKRELLFORM_WINDOWS_32BIT_BUILD_DIR="$root/build/test-windows"
+    cmake --build "$build" --parallel "$jobs"
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+}
+
+# The Windows DLLs for 32-bit and 64-bit hosts, cross-built with mingw-w64, and their
+# checks under Wine, which include matching the main build's audio output; the 64-bit
+# tree, built second, also checks the setup program made from both.
 windows_suite()
 {
     krellform_require_packages "${KRELLFORM_WINDOWS_PACKAGES[@]}" "${KRELLFORM_WINE_PACKAGES[@]}"
-
-    local build="$root/build/test-windows"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        --toolchain "$root/packaging/windows/i686-w64-mingw32.cmake" \
-        -DKRELLFORM_LINUX_BUILD_DIR="$root/build/test"
-    cmake --build "$build" --parallel "$jobs"
-    ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+    windows_tree i686-w64-mingw32 "$root/build/test-windows"
+    windows_tree x86_64-w64-mingw32 "$root/build/test-windows64"
 }
 
 # The aarch64 Linux plug-ins, cross-built, and the checks of the built binaries under

@@ -1,7 +1,7 @@
-# Debian's JUCE package, used for a 32-bit Windows build.
+# Debian's JUCE package, used for the 32-bit and 64-bit Windows builds.
 #
-# The package's JUCEConfigVersion.cmake was written for 64-bit Linux and refuses any
-# other pointer size, so find_package cannot be used: this includes JUCE's CMake API
+# The package's JUCE config was written for 64-bit Linux (its version file refuses any
+# other pointer size), so find_package is not used: this includes JUCE's CMake API
 # directly, with Debian's native juceaide (it runs on the build machine), and adds the
 # modules from a copy in the build tree that carries the one fix 32-bit MinGW needs.
 

@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OptionWithoutValue", { "@/in.wav", "@/out.wav", "--block" }, 2, "--block needs a value" },
         ErrorCase { "UnknownOption", { "--fast", "@/in.wav", "@/out.wav" }, 2, "unknown option '--fast'" },
         ErrorCase { "NoFiles", {}, 2, "no output file given" },
+        ErrorCase { "InfoWithOutputOnly", { "--info", "@/out.wav" }, 2, "--info renders only from an input file" },
+        ErrorCase { "InfoSavingStateWithoutRender", { "--info", "--save-state", "@/x.state" }, 2,
+                    "--save-state with --info needs a render" },
         ErrorCase { "TooManyFiles", { "@/in.wav", "@/out.wav", "@/more.wav" }, 2, "too many files: '@/more.wav'" }),
     [] (const auto& param) { return std::string (param.param.name); });
 

@@ -3,8 +3,13 @@
 
 #include "HostedPlugin.h"
 #include "RenderToolRun.h"
+#include "StateBlocks.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
 
 namespace
 {
@@ -27,14 +32,14 @@ class PluginInfo : public testing::TestWithParam<InfoCase>
 // The parameter rows are the same through both deliverables.
 const std::vector<const char*> parameterRows {
     "Index  ID           Name          Range               Value\n",
-    "0      mix          Mix           0 to 100            50.0000000\n",
-    "1      gainin       Gain in       -50 to 50           0.0000000\n",
-    "2      gainout      Gain out      -50 to 50           0.0000000\n",
-    "3      drive        Drive         0 to 50             0.0000000\n",
-    "4      drive2       Drive 2       0 to 50             0.0000000\n",
+    "0      mix          Mix           0 to 100            50.00\n",
+    "1      gainin       Gain in       -50 to 50           0.00\n",
+    "2      gainout      Gain out      -50 to 50           0.00\n",
+    "3      drive        Drive         0 to 50             0.00\n",
+    "4      drive2       Drive 2       0 to 50             0.00\n",
     "5      tone         Tone          0 to 20000          20\n",
     "6      tonepost     Tone Post     1 to 20000          20000\n",
-    "7      symmetry     Symmetry      0 to 100            50.0000000\n",
+    "7      symmetry     Symmetry      0 to 100            50.00\n",
     "8      filtermode   Filter Mode   0 to 2              0\n",
 };
 
@@ -66,3 +71,81 @@ INSTANTIATE_TEST_SUITE_P (
                                                      "Format:       VST\n", "Unique ID:    487a766b\n",
                                                      "Channels:     2 in, 2 out\n" }) }),
     [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+// The number in the Value column of the parameter row with this ID; NaN without one.
+double shownValue (const std::string& output, const std::string& id)
+{
+    std::istringstream lines (output);
+
+    for (std::string line; std::getline (lines, line);)
+    {
+        std::istringstream words (line);
+        std::string index, key;
+        words >> index >> key;
+
+        if (key == id)
+            return std::stod (line.substr (line.find_last_of (' ') + 1));
+    }
+
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+struct ShownSettingsCase
+{
+    const char* name;
+    juce::String (*plugin)();
+    std::vector<std::pair<const char*, double>> expected;
+};
+
+void PrintTo (const ShownSettingsCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class PluginInfoAfterSettings : public testing::TestWithParam<ShownSettingsCase>
+{
+};
+}
+
+// The state sets mix, tone and drive; --set then changes drive and filtermode.
+TEST_P (PluginInfoAfterSettings, ShowsTheValuesTheRenderUses)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    const auto block = StateBlocks::withSettings ("mix=\"30\" gainin=\"0\" gainout=\"-6.5\" drive=\"40\" drive2=\"0\" "
+                                                  "tone=\"440\" tonepost=\"20000\" symmetry=\"50\" filtermode=\"0\"");
+    scratch.file ("settings.state").replaceWithData (block.getData(), block.getSize());
+
+    const auto result = runRenderTool ({ "--info", "--plugin", testCase.plugin(), "--state", scratch.path ("settings.state"),
+                                         "--set", "drive=12", "--set", "filtermode=2" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    for (const auto& [id, value] : testCase.expected)
+        EXPECT_NEAR (shownValue (result.output, id), value, 1.0e-4) << id << " in:\n" << result.output;
+
+    // Without an input file nothing is rendered, not even the demonstration.
+    EXPECT_EQ (result.output.find ("Wrote"), std::string::npos) << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "settings.state" }));
+}
+
+const std::vector<std::pair<const char*, double>> shownSettings {
+    { "mix", 30.0 }, { "gainout", -6.5 }, { "drive", 12.0 }, { "tone", 440.0 }, { "filtermode", 2.0 }, { "symmetry", 50.0 }
+};
+
+INSTANTIATE_TEST_SUITE_P (Deliverables, PluginInfoAfterSettings,
+                          testing::Values (ShownSettingsCase { "Vst3", HostedPlugin::builtVst3, shownSettings },
+                                           ShownSettingsCase { "Vst2", HostedPlugin::builtVst2, shownSettings }),
+                          [] (const auto& param) { return std::string (param.param.name); });
+
+TEST (PluginInfo, WithInputAndOutputShowsTheValuesAndRenders)
+{
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.8f), 48000.0, 24);
+
+    const auto result = runRenderTool ({ "--info", "--set", "drive2=7.5", scratch.path ("in.wav"), scratch.path ("out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_NEAR (shownValue (result.output, "drive2"), 7.5, 1.0e-4) << result.output;
+    EXPECT_EQ (shapeOf (readAudioFile (scratch.file ("out.wav"))), (AudioFileShape { false, 24, 48000.0, 2, 2000 }));
+}

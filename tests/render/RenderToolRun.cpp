@@ -9,9 +9,24 @@
 #include <unistd.h>
 
 
+juce::String renderToolPath()
+{
+    return KRELLFORM_RENDER_TOOL;
+}
+
 ToolResult runRenderTool (const std::vector<juce::String>& arguments)
 {
-    juce::StringArray commandLine (KRELLFORM_RENDER_TOOL);
+    return runRenderToolThrough ({}, arguments);
+}
+
+ToolResult runRenderToolThrough (const std::vector<juce::String>& launcher, const std::vector<juce::String>& arguments)
+{
+    juce::StringArray commandLine;
+
+    for (const auto& word : launcher)
+        commandLine.add (word);
+
+    commandLine.add (KRELLFORM_RENDER_TOOL);
 
     for (const auto& argument : arguments)
         commandLine.add (argument);
@@ -90,6 +105,31 @@ juce::StringArray ScratchFolder::fileNames() const
 
     names.sort (false);
     return names;
+}
+
+std::map<juce::String, juce::String> ScratchFolder::snapshot() const
+{
+    std::map<juce::String, juce::String> entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+        const auto name = file.getRelativePathFrom (folder);
+
+        if (file.isSymbolicLink())
+            entries[name] = "link to " + file.getNativeLinkedTarget();
+        else if (file.isDirectory())
+            entries[name] = "folder";
+        else
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            entries[name] = bytes.toBase64Encoding();
+        }
+    }
+
+    return entries;
 }
 
 void writeAudioFile (const juce::File& file, FileType type, const juce::AudioBuffer<float>& audio, double sampleRate,

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ struct ToolResult
 };
 
 ToolResult runRenderTool (const std::vector<juce::String>& arguments);
+
+// The same started through a launcher command, which ends with the tool's arguments
+// ("setpriv ...", "unshare ... sh -c ...").
+ToolResult runRenderToolThrough (const std::vector<juce::String>& launcher, const std::vector<juce::String>& arguments);
+
+// The tool's path, for launchers that take it as an argument.
+juce::String renderToolPath();
 
 // The same with stdout and stderr on a pseudo-terminal, as in an interactive shell.
 ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments);
@@ -27,6 +35,10 @@ public:
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
     juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
     juce::StringArray fileNames() const;
+
+    // Every entry below the folder, by relative path: a file's bytes, a link's target,
+    // or the kind of anything else. Two snapshots are equal when nothing changed.
+    std::map<juce::String, juce::String> snapshot() const;
 
 private:
     juce::File folder;

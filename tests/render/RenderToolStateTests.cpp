@@ -2,10 +2,16 @@
 // same sound without any --set.
 
 #include "HostedPlugin.h"
+#include "KrellformAudioProcessor.h"
 #include "RenderToolRun.h"
+#include "StateBlocks.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
 
 namespace
 {
@@ -50,4 +56,268 @@ TEST_P (StateRoundTrip, SavedStateRendersLikeTheSettingsItCameFrom)
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, StateRoundTrip, testing::Values ("Vst3", "Vst2"),
+                          [] (const auto& param) { return std::string (param.param); });
+
+namespace
+{
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count)
+{
+    return { bytes.getData(), std::min (count, bytes.getSize()) };
+}
+
+// A state file made from the two states the tool saved through the VST3 and the VST2
+// (vst3.state, vst2.state) and from a short input WAV (in.wav).
+struct BadStateCase
+{
+    const char* name;
+    juce::MemoryBlock (*make) (const ScratchFolder& scratch);
+    const char* reason;
+};
+
+void PrintTo (const BadStateCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class RenderToolRefusesState : public testing::TestWithParam<BadStateCase>
+{
+};
+}
+
+TEST_P (RenderToolRefusesState, NamingTheFileAndWhatIsWrong)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.8f), 48000.0, 24);
+
+    for (const auto& [plugin, state] : { std::pair (HostedPlugin::builtVst3(), "vst3.state"),
+                                         std::pair (HostedPlugin::builtVst2(), "vst2.state") })
+        ASSERT_EQ (runRenderTool ({ "--plugin", plugin, "--save-state", scratch.path (state), scratch.path ("in.wav"),
+                                    scratch.path ("first.wav") })
+                       .exitCode,
+                   0);
+
+    const auto state = testCase.make (scratch);
+    // Writing no data would remove the file instead.
+    ASSERT_TRUE (state.isEmpty() ? scratch.file ("bad.state").create().wasOk()
+                                 : scratch.file ("bad.state").replaceWithData (state.getData(), state.getSize()));
+    scratch.file ("first.wav").deleteFile();
+    const auto before = scratch.fileNames();
+
+    for (const auto& plugin : { HostedPlugin::builtVst3(), HostedPlugin::builtVst2() })
+    {
+        const auto result = runRenderTool ({ "--plugin", plugin, "--state", scratch.path ("bad.state"),
+                                             scratch.path ("in.wav"), scratch.path ("out.wav") });
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        const auto message = "cannot use state file " + scratch.path ("bad.state").toStdString() + ": " + testCase.reason;
+        EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
+        EXPECT_EQ (scratch.fileNames(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    NotAState, RenderToolRefusesState,
+    testing::Values (
+        BadStateCase { "Empty", [] (const ScratchFolder&) { return juce::MemoryBlock(); }, "it is empty" },
+        BadStateCase { "RandomBytes",
+                       [] (const ScratchFolder&)
+                       {
+                           juce::MemoryBlock bytes (500);
+                           juce::Random random (7);
+                           random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+                           return bytes;
+                       },
+                       "it is neither a state saved by krellform-render nor the plug-in's state block" },
+        BadStateCase { "AudioFile", [] (const ScratchFolder& scratch) { return bytesOf (scratch.file ("in.wav")); },
+                       "it is neither a state saved by krellform-render nor the plug-in's state block" },
+        BadStateCase { "TruncatedVst3State",
+                       [] (const ScratchFolder& scratch) { return firstBytes (bytesOf (scratch.file ("vst3.state")), 400); },
+                       "it is truncated" },
+        BadStateCase { "TruncatedVst2State",
+                       [] (const ScratchFolder& scratch) { return firstBytes (bytesOf (scratch.file ("vst2.state")), 300); },
+                       "it is truncated" },
+        BadStateCase { "Vst2StateCutInItsHeader",
+                       [] (const ScratchFolder& scratch) { return firstBytes (bytesOf (scratch.file ("vst2.state")), 100); },
+                       "it is a VST2 bank without a chunk" },
+        BadStateCase { "TruncatedBlock",
+                       [] (const ScratchFolder&) { return firstBytes (StateBlocks::withSettings ("mix=\"30\""), 40); },
+                       "it is truncated: its header counts" },
+        BadStateCase { "BlockWithoutSettings",
+                       [] (const ScratchFolder&) { return StateBlocks::of (StateEnvelope::around ("<root><version>1.3</version></root>")); },
+                       "it holds no settings" },
+        BadStateCase { "BlockOfNoXml", [] (const ScratchFolder&) { return StateBlocks::of (StateEnvelope::around ("mix=30")); },
+                       "its text is not XML" },
+        BadStateCase { "BlockWithMoreAfterIt",
+                       [] (const ScratchFolder&)
+                       {
+                           auto block = StateBlocks::withSettings ("mix=\"30\"");
+                           block.append ("more", 4);
+                           return block;
+                       },
+                       "it goes on for 4 bytes after its end" }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+// A state saved through one deliverable, or the processor's bare block, loaded into the
+// other: the settings inside are what counts.
+struct CrossCase
+{
+    const char* name;
+    const char* savedThrough; // "Vst3", "Vst2" or "Block" for the processor's own block
+    const char* loadedInto;
+};
+
+void PrintTo (const CrossCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class StateAcrossFormats : public testing::TestWithParam<CrossCase>
+{
+};
+
+juce::String deliverable (const juce::String& name)
+{
+    return name == "Vst3" ? HostedPlugin::builtVst3() : HostedPlugin::builtVst2();
+}
+}
+
+TEST_P (StateAcrossFormats, RendersLikeTheSettingsItHolds)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 4410, 0.8f), 44100.0, 32);
+    const std::vector<juce::String> settings { "--set", "drive=18", "--set", "filtermode=1", "--set", "tonepost=3000" };
+
+    auto setDirectly = settings;
+    setDirectly.insert (setDirectly.end(), { "--plugin", deliverable (testCase.loadedInto), "--format", "float",
+                                             scratch.path ("in.wav"), scratch.path ("set.wav") });
+    ASSERT_EQ (runRenderTool (setDirectly).exitCode, 0);
+
+    if (juce::String (testCase.savedThrough) == "Block")
+    {
+        // drive=18 filtermode=1 tonepost=3000, every other parameter at its default.
+        const auto block = StateBlocks::withSettings (
+            "mix=\"50\" gainin=\"0\" gainout=\"0\" drive=\"18\" drive2=\"0\" tone=\"20\" tonepost=\"3000\" "
+            "symmetry=\"50\" filtermode=\"1\"");
+        scratch.file ("saved.state").replaceWithData (block.getData(), block.getSize());
+    }
+    else
+    {
+        auto saving = settings;
+        saving.insert (saving.end(), { "--plugin", deliverable (testCase.savedThrough), "--save-state",
+                                       scratch.path ("saved.state"), scratch.path ("in.wav"), scratch.path ("unused.wav") });
+        ASSERT_EQ (runRenderTool (saving).exitCode, 0);
+    }
+
+    const auto loading = runRenderTool ({ "--plugin", deliverable (testCase.loadedInto), "--format", "float", "--state",
+                                          scratch.path ("saved.state"), scratch.path ("in.wav"),
+                                          scratch.path ("loaded.wav") });
+    ASSERT_EQ (loading.exitCode, 0) << loading.output;
+    EXPECT_TRUE (bytesOf (scratch.file ("loaded.wav")) == bytesOf (scratch.file ("set.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, StateAcrossFormats,
+                          testing::Values (CrossCase { "Vst2IntoVst3", "Vst2", "Vst3" },
+                                           CrossCase { "Vst3IntoVst2", "Vst3", "Vst2" },
+                                           CrossCase { "BlockIntoVst3", "Block", "Vst3" },
+                                           CrossCase { "BlockIntoVst2", "Block", "Vst2" }),
+                          [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+// The processor's own block inside a state the tool saved: after the VST2 bank's header,
+// or inside the VST3 host's envelope, where it starts at its magic "VC2!".
+juce::MemoryBlock processorBlockInSaved (const juce::MemoryBlock& saved)
+{
+    auto bytes = saved;
+
+    if (auto envelope = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        envelope != nullptr && envelope->hasTagName ("VST3PluginState"))
+        bytes.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
+
+    const auto* start = static_cast<const char*> (bytes.getData());
+
+    for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
+        if (std::memcmp (start + i, "VC2!", 4) == 0)
+            return { start + i, bytes.getSize() - i };
+
+    ADD_FAILURE() << "no processor block in the saved state";
+    return {};
+}
+
+// How near the one asked for the parameter comes from the normalised floats within three
+// steps of its own conversion of it (two values can be equally near).
+double nearestDistance (const juce::String& id, double wanted)
+{
+    KrellformAudioProcessor processor;
+    auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (processor.getParameters()[0]);
+
+    for (auto* candidate : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (candidate); ranged != nullptr && ranged->getParameterID() == id)
+            parameter = ranged;
+
+    auto normalised = parameter->convertTo0to1 ((float) wanted);
+
+    for (int step = 0; step < 3; ++step)
+        normalised = std::nextafter (normalised, 0.0f);
+
+    auto best = std::numeric_limits<double>::quiet_NaN();
+
+    for (int step = 0; step < 7; ++step, normalised = std::nextafter (normalised, 1.0f))
+    {
+        parameter->setValueNotifyingHost (normalised);
+        const auto held = (double) parameter->get();
+
+        if (! (std::abs (held - wanted) >= std::abs (best - wanted)))
+            best = held;
+    }
+
+    return std::abs (best - wanted);
+}
+
+class SetValueHeld : public testing::TestWithParam<const char*>
+{
+};
+}
+
+// Values whose conversion does not come back exactly, set through either deliverable.
+TEST_P (SetValueHeld, IsTheNearestTheParameterReaches)
+{
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 1000, 0.8f), 44100.0, 32);
+    const std::pair<const char*, double> settings[] {
+        { "gainin", 12.3 }, { "gainout", -7.77 }, { "drive", 33.3 }, { "drive2", 0.1 }, { "symmetry", 30.0 }, { "mix", 66.6 }
+    };
+
+    std::vector<juce::String> arguments { "--plugin", juce::String (GetParam()) == "Vst3" ? HostedPlugin::builtVst3()
+                                                                                           : HostedPlugin::builtVst2() };
+
+    for (const auto& [id, value] : settings)
+        arguments.insert (arguments.end(), { "--set", juce::String (id) + "=" + juce::String (value) });
+
+    arguments.insert (arguments.end(), { "--save-state", scratch.path ("set.state"), scratch.path ("in.wav"),
+                                         scratch.path ("out.wav") });
+    ASSERT_EQ (runRenderTool (arguments).exitCode, 0);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (scratch.file ("set.state").loadFileAsData (saved));
+    const auto block = processorBlockInSaved (saved);
+    const auto root = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (root, nullptr);
+
+    for (const auto& [id, value] : settings)
+        EXPECT_EQ (std::abs (root->getChildByName ("settings")->getDoubleAttribute (id) - value), nearestDistance (id, value))
+            << std::setprecision (17) << id << " = " << value;
+}
+
+INSTANTIATE_TEST_SUITE_P (Deliverables, SetValueHeld, testing::Values ("Vst3", "Vst2"),
                           [] (const auto& param) { return std::string (param.param); });

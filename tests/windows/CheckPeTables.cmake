@@ -1,7 +1,8 @@
-# Checks a built DLL's PE tables as objdump shows them: it imports only DLLs every
-# Windows installation has (no compiler runtime to ship), and exports exactly the
-# names hosts look up, undecorated.
-#   cmake -DOBJDUMP=... -DDLL=... "-DEXPORTS=name;name" -P CheckPeTables.cmake
+# Checks a built DLL's PE tables as objdump shows them: it is built for the machine
+# its hosts run on, imports only DLLs every Windows installation has (no compiler
+# runtime to ship), and exports exactly the names hosts look up, undecorated.
+#   cmake -DOBJDUMP=... -DDLL=... -DFORMAT=pei-i386|pei-x86-64 "-DEXPORTS=name;name"
+#         -P CheckPeTables.cmake
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -17,6 +18,24 @@ endif()
 execute_process(COMMAND "${OBJDUMP}" -p "${DLL}" OUTPUT_VARIABLE tables RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "${OBJDUMP} cannot read ${DLL}")
+endif()
+
+# objdump names the file format after the COFF header's machine field; the optional
+# header's magic says PE32 or PE32+, which must agree with it.
+set(expected_magic_pei-i386 "010b\t(PE32)")
+set(expected_magic_pei-x86-64 "020b\t(PE32+)")
+if(NOT DEFINED expected_magic_${FORMAT})
+    message(FATAL_ERROR "unknown FORMAT '${FORMAT}'")
+endif()
+if(NOT tables MATCHES "file format ([^\n]+)\n")
+    list(APPEND problems "no file format found")
+elseif(NOT CMAKE_MATCH_1 STREQUAL FORMAT)
+    list(APPEND problems "file format ${CMAKE_MATCH_1} instead of ${FORMAT}")
+endif()
+if(NOT tables MATCHES "\nMagic\t\t\t([^\n]+)\n")
+    list(APPEND problems "no optional header magic found")
+elseif(NOT CMAKE_MATCH_1 STREQUAL expected_magic_${FORMAT})
+    list(APPEND problems "optional header magic ${CMAKE_MATCH_1} instead of ${expected_magic_${FORMAT}}")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${tables}")

@@ -1,12 +1,66 @@
 #include "HostedPlugin.h"
 
 #include "RenderError.h"
+#include "SavedState.h"
+
+#include <cstdlib>
+#include <optional>
 
 namespace
 {
 std::string pathOf (const juce::File& file)
 {
     return file.getFullPathName().toStdString();
+}
+
+bool isLv2Bundle (const juce::File& file)
+{
+    return file.isDirectory() && file.hasFileExtension ("lv2");
+}
+
+// The framework's LV2 host reads every bundle in the user's ~/.lv2 as it starts, where an
+// installed copy with the same URI would be hosted in place of the bundle named.
+std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatWithoutUserBundles()
+{
+    const auto* home = std::getenv ("HOME");
+    const auto homeBefore = home != nullptr ? std::optional<std::string> (home) : std::nullopt;
+    juce::TemporaryFile emptyHome;
+    emptyHome.getFile().createDirectory();
+    setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+    auto format = std::make_unique<juce::LV2PluginFormat>();
+
+    if (homeBefore)
+        setenv ("HOME", homeBefore->c_str(), 1);
+    else
+        unsetenv ("HOME");
+
+    emptyHome.getFile().deleteRecursively();
+    return format;
+}
+
+// LV2 plug-ins are known by URI, not by file: the bundle is loaded from a folder of its
+// own, and the plug-ins that appear with it are its plug-ins.
+juce::PluginDescription describeLv2Bundle (juce::LV2PluginFormat& format, const juce::File& bundle,
+                                           const juce::File& folderOfItsOwn)
+{
+    const auto known = format.searchPathsForPlugins ({}, false, false);
+    folderOfItsOwn.createDirectory();
+    bundle.createSymbolicLink (folderOfItsOwn.getChildFile (bundle.getFileName()), true);
+
+    for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (folderOfItsOwn.getFullPathName()), false, false))
+    {
+        if (known.contains (uri))
+            continue;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, uri);
+
+        if (! found.isEmpty())
+            return *found.getFirst();
+    }
+
+    throw renderFailed ("cannot load plug-in " + pathOf (bundle)
+                        + ": no LV2 plug-in in it that loads on this system and is not installed elsewhere under the same URI");
 }
 
 juce::PluginDescription describePlugin (juce::AudioPluginFormatManager& formats, const juce::File& pluginFile)
@@ -27,7 +81,7 @@ juce::PluginDescription describePlugin (juce::AudioPluginFormatManager& formats,
     }
 
     throw renderFailed ("cannot load plug-in " + pathOf (pluginFile)
-                        + ": not a VST3 bundle or VST2 library that loads on this system");
+                        + ": not a VST3 bundle, VST2 library or LV2 bundle that loads on this system");
 }
 }
 
@@ -36,7 +90,16 @@ HostedPlugin::HostedPlugin (const juce::File& pluginFile, double sampleRate, int
     formats.addFormat (new juce::VST3PluginFormat());
     formats.addFormat (new juce::VSTPluginFormat());
 
-    description = describePlugin (formats, pluginFile);
+    if (isLv2Bundle (pluginFile))
+    {
+        auto lv2 = makeLv2FormatWithoutUserBundles();
+        description = describeLv2Bundle (*lv2, pluginFile, lv2Folder.getFile());
+        formats.addFormat (lv2.release());
+    }
+    else
+    {
+        description = describePlugin (formats, pluginFile);
+    }
 
     juce::String error;
     instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
@@ -49,6 +112,7 @@ HostedPlugin::~HostedPlugin()
 {
     // The instance has to go before the formats that unload its module.
     instance.reset();
+    lv2Folder.getFile().deleteRecursively();
 }
 
 juce::File HostedPlugin::findDefaultPlugin()
@@ -91,14 +155,27 @@ void HostedPlugin::prepare (int numChannels, double sampleRate, int blockSize)
     instance->prepareToPlay (sampleRate, blockSize);
 }
 
+void HostedPlugin::exchangeParameterMessages()
+{
+    if (description.pluginFormatName != "LV2")
+        return;
+
+    juce::AudioBuffer<float> noAudio (instance->getTotalNumOutputChannels(), 0);
+    juce::MidiBuffer noMidi;
+    instance->processBlock (noAudio, noMidi);
+}
+
 void HostedPlugin::release()
 {
     instance->releaseResources();
 }
 
-void HostedPlugin::loadState (const juce::MemoryBlock& state)
+void HostedPlugin::loadProcessorBlock (const juce::MemoryBlock& processorBlock)
 {
+    const auto state = withProcessorBlock (saveState(), processorBlock);
+    exchangeParameterMessages();
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    exchangeParameterMessages();
 }
 
 juce::MemoryBlock HostedPlugin::saveState()

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // One instance of a plug-in module, loaded through the framework's hosting classes as
-// a DAW loads it: a VST3 bundle or a VST2 library.
+// a DAW loads it: a VST3 bundle, a VST2 library or an LV2 bundle.
 class HostedPlugin
 {
 public:
@@ -21,10 +21,19 @@ public:
     void prepare (int numChannels, double sampleRate, int blockSize);
     void release();
 
-    void loadState (const juce::MemoryBlock& state);
+    // The plug-in's own block, put into the state envelope of the hosted format. Needs
+    // prepare() first.
+    void loadProcessorBlock (const juce::MemoryBlock& processorBlock);
     juce::MemoryBlock saveState();
 
 private:
+    // An LV2 host and plug-in tell each other of parameter changes only inside a
+    // processed block: one without audio delivers the host's pending changes before a
+    // state is loaded (or they would undo it), and the state's values to the host after.
+    void exchangeParameterMessages();
+
+    // Where an LV2 bundle is shown to the LV2 host alone.
+    juce::TemporaryFile lv2Folder;
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;

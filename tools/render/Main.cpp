@@ -4,6 +4,8 @@
 #include "DemonstrationSignal.h"
 #include "HostedPlugin.h"
 #include "InputFile.h"
+#include "InterruptCleanup.h"
+#include "OutputClashes.h"
 #include "OutputFile.h"
 #include "ParameterUnits.h"
 #include "PluginInfo.h"
@@ -48,31 +50,47 @@ int run (const RenderOptions& options)
         return 0;
     }
 
+    refuseClashingFiles (options);
+    const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
+
     const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
     HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
+    const auto ranges = readParameterRanges (plugin.getInstance());
+    const auto renders = options.inputFile || ! options.showInfo;
 
-    if (options.showInfo)
-    {
-        printPluginInfo (plugin, std::cout);
-        return 0;
-    }
+    auto source = ! renders ? nullptr
+                : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
+                                    : makeDemonstrationSignal();
 
-    auto source = options.inputFile ? openInputFile (*options.inputFile) : makeDemonstrationSignal();
-    plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+    if (renders)
+        plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+    else
+        plugin.prepare (2, creationSampleRate, options.blockSize);
 
-    if (options.stateFile)
-        plugin.loadState (readStateFile (*options.stateFile));
+    if (processorBlock)
+        plugin.loadProcessorBlock (*processorBlock);
 
     for (const auto& setting : options.settings)
-        setParameterInOwnUnits (plugin.getInstance(), setting.id, setting.value);
+        setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+
+    if (options.showInfo)
+        printPluginInfo (plugin, ranges, std::cout);
+
+    if (! renders)
+        return 0;
+
+    std::optional<StagedFile> stateOutput;
+
+    if (options.saveStateFile)
+        stateOutput.emplace (*options.saveStateFile);
 
     OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
     RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
     render (plugin, *source, output, options.blockSize, progress);
     plugin.release();
 
-    if (options.saveStateFile)
-        writeStateFile (*options.saveStateFile, plugin.saveState());
+    if (stateOutput)
+        writeStateFile (*stateOutput, plugin.saveState());
 
     output.commit();
     std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
@@ -83,6 +101,7 @@ int run (const RenderOptions& options)
 
 int main (int argc, char* argv[])
 {
+    removeUnfinishedFilesOnInterrupt();
     juce::ScopedJuceInitialiser_GUI framework;
     SilentLogger silentLogger;
     juce::Logger::setCurrentLogger (&silentLogger);

@@ -1,31 +1,9 @@
 #include "OutputFile.h"
 
-#include "RenderError.h"
-
-void throwCannotWrite (const juce::File& file, const juce::String& reason)
-{
-    throw renderFailed ("cannot write " + file.getFullPathName().toStdString() + ": " + reason.toStdString());
-}
-
-void checkWritablePlace (const juce::File& file)
-{
-    if (file.isDirectory())
-        throwCannotWrite (file, "it is a directory");
-
-    if (! file.getParentDirectory().isDirectory())
-        throwCannotWrite (file, "there is no folder " + file.getParentDirectory().getFullPathName());
-}
-
 OutputFile::OutputFile (const juce::File& targetFile, OutputFormat format, double sampleRate, int numChannels)
-    : target (targetFile), temporary (targetFile)
+    : target (targetFile), staged (targetFile)
 {
-    checkWritablePlace (target);
-
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-    if (stream->failedToOpen())
-        throwCannotWrite (target, stream->getStatus().getErrorMessage());
-
+    auto stream = staged.openStream();
     const auto bitsPerSample = format == OutputFormat::float32 ? 32 : 24;
     juce::WavAudioFormat wav;
     writer.reset (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
@@ -42,14 +20,15 @@ OutputFile::OutputFile (const juce::File& targetFile, OutputFormat format, doubl
 void OutputFile::write (const juce::AudioBuffer<float>& audio, int numFrames)
 {
     if (! writer->writeFromAudioSampleBuffer (audio, 0, numFrames))
-        throwCannotWrite (target, "writing failed (is the disk full?)");
+    {
+        staged.throwIfFailed();
+        throwCannotWrite (target, "writing failed");
+    }
 }
 
 void OutputFile::commit()
 {
-    // Closing the writer completes the header.
+    // Closing the writer completes the header and closes the file.
     writer.reset();
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throwCannotWrite (target, "the finished file could not be moved into place");
+    staged.commit();
 }

@@ -1,10 +1,13 @@
 #include "ParameterUnits.h"
 
 #include "RenderError.h"
+#include "SavedState.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -31,61 +34,123 @@ std::string quoted (const juce::String& text)
     return "'" + text.toStdString() + "'";
 }
 
-// Shown values are rounded to a few decimals; a value within this share of the range
-// from the one asked for is that value.
-constexpr double matchTolerance = 1.0e-5;
-}
-
-ParameterUnits::ParameterUnits (juce::AudioProcessorParameter& parameterToRead)
-    : parameter (parameterToRead)
+bool isVst2 (juce::AudioPluginInstance& plugin)
 {
+    return plugin.getPluginDescription().pluginFormatName == "VST";
 }
 
-std::optional<double> ParameterUnits::shownAt (float normalisedValue)
+// As many digits as the double holds: the plug-in reads the text back to the same number.
+juce::String exactText (double value)
+{
+    std::ostringstream text;
+    text << std::setprecision (17) << value;
+    return text.str();
+}
+
+// A VST2 host has no text-to-value request of its own (the framework's VST2 host reads
+// the text as a normalised value), so the plug-in is asked directly: the VST 2.4 effect
+// record starts with its magic and its request function, and request 27 sets a
+// parameter from text.
+struct Vst2EffectRecord
+{
+    std::int32_t magic;
+    std::intptr_t (*dispatcher) (Vst2EffectRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+};
+
+constexpr std::int32_t setParameterFromText = 27;
+
+void setThroughVst2 (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    struct FindEffect : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override
+        {
+            effect = reinterpret_cast<Vst2EffectRecord*> (client.getAEffectPtr());
+        }
+
+        Vst2EffectRecord* effect = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    auto utf8 = text.toStdString();
+
+    if (visitor.effect != nullptr)
+        visitor.effect->dispatcher (visitor.effect, setParameterFromText, parameter.getParameterIndex(), 0, utf8.data(), 0.0f);
+}
+}
+
+// The conversion rounds twice (to the normalised float, then back to the stored float),
+// which can land a few steps of the normalised float away from the nearest value the
+// parameter holds; the neighbours within that reach are tried, read back exactly from
+// the state. Formats whose state follows only after a processed block (LV2) keep the
+// converted value.
+constexpr int neighboursTried = 3;
+
+void moveToNearestHeldValue (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter,
+                             const juce::String& id, double wanted)
+{
+    const auto distanceAt = [&] (float normalised)
+    {
+        parameter.setValue (normalised);
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        const auto held = settingIn (state, id);
+        return held ? std::abs (*held - wanted) : std::numeric_limits<double>::infinity();
+    };
+
+    const auto converted = parameter.getValue();
+    auto best = converted;
+    auto bestDistance = distanceAt (converted);
+
+    for (const auto towards : { 0.0f, 1.0f })
+    {
+        auto neighbour = converted;
+
+        for (int step = 0; step < neighboursTried; ++step)
+        {
+            neighbour = std::nextafter (neighbour, towards);
+
+            if (const auto distance = distanceAt (neighbour); distance < bestDistance)
+            {
+                best = neighbour;
+                bestDistance = distance;
+            }
+        }
+    }
+
+    parameter.setValue (best);
+}
+
+std::optional<double> shownAt (juce::AudioProcessorParameter& parameter, float normalisedValue)
 {
     parameter.setValue (normalisedValue);
     return parseNumber (parameter.getCurrentValueAsText());
 }
 
-std::optional<ParameterUnits::Range> ParameterUnits::getRange()
+ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin)
 {
-    const auto start = shownAt (0.0f);
-    const auto end = shownAt (1.0f);
+    ParameterRanges ranges;
+    const auto lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
 
-    if (! start || ! end)
-        return std::nullopt;
-
-    return Range { *start, *end };
-}
-
-float ParameterUnits::normalisedFor (double value, Range range)
-{
-    const auto rising = range.end >= range.start;
-    const auto reading = [&] (float normalised) { return shownAt (normalised).value_or (range.start); };
-    auto low = 0.0f;
-    auto high = 1.0f;
-
-    // Bisection down to neighbouring floats: at most a few dozen readings.
-    for (;;)
+    for (auto* parameter : plugin.getParameters())
     {
-        const auto middle = low + (high - low) * 0.5f;
+        const auto value = parameter->getValue();
+        const auto start = shownAt (*parameter, 0.0f);
+        const auto end = shownAt (*parameter, 1.0f);
+        // VST2 and VST3 hosts are not told which parameters are stepped, but the plug-in
+        // shows decimals for all others. The LV2 host writes its own texts, with no
+        // decimals for whole values, and knows only what the bundle declares.
+        const auto wholeNumbers = lv2 ? parameter->isDiscrete()
+                                      : ! parameter->getCurrentValueAsText().containsAnyOf (".eE");
+        parameter->setValue (value);
 
-        if (middle <= low || middle >= high)
-            break;
-
-        const auto shown = reading (middle);
-
-        if (shown == value)
-            return middle;
-
-        if ((shown < value) == rising)
-            low = middle;
+        if (start && end)
+            ranges.push_back (ParameterRange { *start, *end, wholeNumbers });
         else
-            high = middle;
+            ranges.push_back (std::nullopt);
     }
 
-    const auto distanceAt = [&] (float normalised) { return std::abs (reading (normalised) - value); };
-    return distanceAt (low) <= distanceAt (high) ? low : high;
+    return ranges;
 }
 
 std::string formatNumber (double value)
@@ -100,7 +165,8 @@ juce::String parameterKey (juce::AudioProcessorParameter& parameter)
     return parameter.getName (1024).toLowerCase().removeCharacters (" ");
 }
 
-void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& value)
+void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterRanges& ranges, const juce::String& id,
+                             const juce::String& value)
 {
     juce::AudioProcessorParameter* parameter = nullptr;
     juce::StringArray known;
@@ -122,8 +188,7 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::Stri
     if (! number)
         throw badCommandLine ("value " + quoted (value) + " for " + quoted (id) + " is not a number");
 
-    ParameterUnits units (*parameter);
-    const auto range = units.getRange();
+    const auto& range = ranges.at (static_cast<size_t> (parameter->getParameterIndex()));
 
     if (! range)
         throw badCommandLine ("parameter " + quoted (id) + " does not show numeric values, so it cannot be set to "
@@ -136,10 +201,13 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::Stri
         throw badCommandLine ("value " + quoted (value) + " for " + quoted (id) + " is outside its range "
                               + formatNumber (lowest) + " to " + formatNumber (highest));
 
-    // Reading the value back leaves the parameter at it.
-    const auto reached = units.shownAt (units.normalisedFor (*number, *range)).value_or (range->start);
+    if (range->wholeNumbers && *number != std::round (*number))
+        throw badCommandLine ("value " + quoted (value) + " is not one " + quoted (id) + " can take (it takes whole numbers)");
 
-    if (std::abs (reached - *number) > matchTolerance * (highest - lowest))
-        throw badCommandLine ("value " + quoted (value) + " is not one " + quoted (id) + " can take (nearest: "
-                              + formatNumber (reached) + ")");
+    if (isVst2 (plugin))
+        setThroughVst2 (plugin, *parameter, exactText (*number));
+    else
+        parameter->setValue (parameter->getValueForText (exactText (*number)));
+
+    moveToNearestHeldValue (plugin, *parameter, id, *number);
 }

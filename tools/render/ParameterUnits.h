@@ -3,35 +3,26 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <vector>
 
-// A hosted parameter seen in its own units: the numbers the plug-in itself shows for its
-// values. VST2 hosts cannot ask for the text of an arbitrary value, only of the current
-// one, so every reading sets the parameter first; the same method then serves both
-// formats.
-class ParameterUnits
+// A hosted parameter's range in its own units: the numbers the plug-in itself shows at
+// its two ends. VST2 hosts cannot ask for the text of an arbitrary value, only of the
+// current one, so each reading sets the parameter first; the same method then serves
+// every format. Values are set through the plug-in's own conversion instead (see
+// setParameterInOwnUnits), since shown texts are rounded.
+struct ParameterRange
 {
-public:
-    explicit ParameterUnits (juce::AudioProcessorParameter& parameterToRead);
-
-    // The number the plug-in shows at this normalised value, if it shows one.
-    std::optional<double> shownAt (float normalisedValue);
-
-    struct Range
-    {
-        double start;
-        double end;
-    };
-
-    std::optional<Range> getRange();
-
-    // The normalised value at which the plug-in shows the number closest to this one.
-    // The shown values must rise or fall steadily across the range, as they do for
-    // every continuous or stepped parameter.
-    float normalisedFor (double value, Range range);
-
-private:
-    juce::AudioProcessorParameter& parameter;
+    double start;
+    double end;
+    // Whether it shows only whole numbers (the integer parameters).
+    bool wholeNumbers;
 };
+
+// By parameter index; empty for a parameter that does not show numbers. Reading moves
+// every parameter and puts it back, so it is done once, before a state or any value is
+// applied: putting back a value that did not come from its normalised form could move it.
+using ParameterRanges = std::vector<std::optional<ParameterRange>>;
+ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin);
 
 // The ID the tool knows a parameter by: the name in lower case without spaces, which
 // for this plug-in is its own parameter ID ("Gain in" is "gainin").
@@ -40,6 +31,10 @@ juce::String parameterKey (juce::AudioProcessorParameter& parameter);
 // A value in its own units as the tool prints it: "50", "12.5", "-0.25".
 std::string formatNumber (double value);
 
-// Sets the parameter with this key to the value given in its own units. Throws
-// RenderError naming the ID or value when either is not one the plug-in has.
-void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const juce::String& id, const juce::String& value);
+// Sets the parameter with this key to the value given in its own units, through the
+// plug-in's own conversion from its units (the host's text-to-value request), so that
+// its minimum and maximum are met exactly and any other value as nearly as the
+// parameter can hold it. Throws RenderError naming the ID or value when either is not
+// one the plug-in has.
+void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterRanges& ranges, const juce::String& id,
+                             const juce::String& value);

@@ -24,15 +24,15 @@ void printIdentity (const juce::PluginDescription& description, std::ostream& ou
     line ("File:", description.fileOrIdentifier);
 }
 
-std::string shownRange (ParameterUnits& units)
+std::string shownRange (const std::optional<ParameterRange>& range)
 {
-    if (const auto range = units.getRange())
+    if (range)
         return formatNumber (range->start) + " to " + formatNumber (range->end);
 
     return "(not numeric)";
 }
 
-void printParameters (juce::AudioPluginInstance& instance, std::ostream& out)
+void printParameters (juce::AudioPluginInstance& instance, const ParameterRanges& ranges, std::ostream& out)
 {
     out << "\nParameters:\n";
     out << std::left << std::setw (7) << "Index" << std::setw (13) << "ID" << std::setw (14) << "Name"
@@ -40,24 +40,19 @@ void printParameters (juce::AudioPluginInstance& instance, std::ostream& out)
 
     for (auto* parameter : instance.getParameters())
     {
-        // Reading the range moves the parameter; put it back afterwards.
-        const auto value = parameter->getValue();
-        const auto shownValue = parameter->getCurrentValueAsText();
-        ParameterUnits units (*parameter);
-        const auto range = shownRange (units);
-        parameter->setValue (value);
+        const auto range = shownRange (ranges.at (static_cast<size_t> (parameter->getParameterIndex())));
 
         out << std::left << std::setw (7) << parameter->getParameterIndex()
             << std::setw (13) << parameterKey (*parameter)
             << std::setw (14) << parameter->getName (1024)
             << std::setw (20) << range
-            << shownValue << '\n';
+            << parameter->getCurrentValueAsText() << '\n';
     }
 }
 }
 
-void printPluginInfo (HostedPlugin& plugin, std::ostream& out)
+void printPluginInfo (HostedPlugin& plugin, const ParameterRanges& ranges, std::ostream& out)
 {
     printIdentity (plugin.getDescription(), out);
-    printParameters (plugin.getInstance(), out);
+    printParameters (plugin.getInstance(), ranges, out);
 }

@@ -9,15 +9,18 @@ const char* const renderUsage =
     "channel count and sample rate). Without INPUT it renders a demonstration signal.\n"
     "\n"
     "Options:\n"
-    "  --plugin PATH       plug-in to host: a .vst3 bundle or a VST2 .so\n"
+    "  --plugin PATH       plug-in to host: a .vst3 bundle, a VST2 .so or a .lv2 bundle\n"
     "                      (default: the Krellform.vst3 installed with this tool,\n"
     "                      then that of the build tree, then ~/.vst3)\n"
     "  --set ID=VALUE      set a parameter in its own units, e.g. --set drive=12\n"
-    "  --state FILE        load a saved state block before the --set values\n"
+    "  --state FILE        load a state saved by --save-state through any of the\n"
+    "                      plug-in's formats, or its bare state block, before --set\n"
     "  --save-state FILE   write the plug-in's state block after rendering\n"
     "  --format 24|float   output samples: 24-bit integer (default) or 32-bit float\n"
     "  --block N           samples per processing block (default 512)\n"
-    "  --info              print the plug-in's identity and parameters, then exit\n"
+    "  --info              print the plug-in's identity and its parameters as the\n"
+    "                      render uses them (after --state and --set); without\n"
+    "                      INPUT and OUTPUT it renders nothing\n"
     "  --help              print this text\n";
 
 namespace
@@ -102,8 +105,19 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             positional.add (argument);
     }
 
-    if (options.showHelp || options.showInfo)
+    if (options.showHelp)
         return options;
+
+    if (options.showInfo && positional.isEmpty())
+    {
+        if (options.saveStateFile)
+            throw badCommandLine ("--save-state with --info needs a render: give INPUT and OUTPUT");
+
+        return options;
+    }
+
+    if (options.showInfo && positional.size() == 1)
+        throw badCommandLine ("--info renders only from an input file: give INPUT and OUTPUT, or neither");
 
     if (positional.isEmpty())
         throw badCommandLine ("no output file given (see --help)");
@@ -114,13 +128,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     options.outputFile = fileFromArgument (positional[positional.size() - 1]);
 
     if (positional.size() == 2)
-    {
         options.inputFile = fileFromArgument (positional[0]);
-
-        if (*options.inputFile == options.outputFile)
-            throw badCommandLine ("the output file would overwrite the input file "
-                                  + options.outputFile.getFullPathName().toStdString());
-    }
 
     return options;
 }

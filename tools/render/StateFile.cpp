@@ -1,7 +1,7 @@
 #include "StateFile.h"
 
-#include "OutputFile.h"
 #include "RenderError.h"
+#include "SavedState.h"
 
 juce::MemoryBlock readStateFile (const juce::File& file)
 {
@@ -13,24 +13,11 @@ juce::MemoryBlock readStateFile (const juce::File& file)
     if (! file.loadFileAsData (state))
         throw renderFailed ("cannot read state file " + file.getFullPathName().toStdString());
 
-    return state;
+    return processorBlockIn (state, file);
 }
 
-void writeStateFile (const juce::File& file, const juce::MemoryBlock& state)
+void writeStateFile (StagedFile& file, const juce::MemoryBlock& state)
 {
-    checkWritablePlace (file);
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-
-        if (stream.failedToOpen())
-            throwCannotWrite (file, stream.getStatus().getErrorMessage());
-
-        if (! stream.write (state.getData(), state.getSize()) || (stream.flush(), stream.getStatus().failed()))
-            throwCannotWrite (file, "writing failed (is the disk full?)");
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throwCannotWrite (file, "the finished file could not be moved into place");
+    file.openStream()->write (state.getData(), state.getSize());
+    file.commit();
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "StagedFile.h"
+
 #include <juce_core/juce_core.h>
 
-// A saved state block as a file: the plug-in's own bytes, nothing around them.
-// Both throw RenderError naming the file.
+// A saved state as a file: the hosted plug-in's state as its format layer hands it
+// over, nothing around it. Both throw RenderError naming the file.
+
+// The processor's block from a state saved through any format (see SavedState.h).
 juce::MemoryBlock readStateFile (const juce::File& file);
-void writeStateFile (const juce::File& file, const juce::MemoryBlock& state);
+void writeStateFile (StagedFile& file, const juce::MemoryBlock& state);

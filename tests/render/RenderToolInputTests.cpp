@@ -1,0 +1,165 @@
+// The tool renders the frames an input file holds, never more: a file that claims more
+// than it holds is rendered as far as it goes, with a warning naming both lengths.
+
+#include "RenderToolRun.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int inputFrames = 2000;
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+size_t offsetOf (const juce::MemoryBlock& bytes, const char* id)
+{
+    const auto* start = static_cast<const char*> (bytes.getData());
+
+    for (size_t i = 0; i + 4 < std::min<size_t> (bytes.getSize(), 512); ++i)
+        if (std::memcmp (start + i, id, 4) == 0)
+            return i;
+
+    ADD_FAILURE() << "no " << id << " chunk";
+    return 0;
+}
+
+// Damages a written file; returns what it now is.
+struct DamagedInput
+{
+    const char* name;
+    FileType type;
+    juce::MemoryBlock (*damage) (juce::MemoryBlock file);
+    int framesRendered; // 0: the run fails
+    const char* message;
+};
+
+void PrintTo (const DamagedInput& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class RenderToolInput : public testing::TestWithParam<DamagedInput>
+{
+};
+
+// Stereo 16-bit: four bytes a frame.
+juce::MemoryBlock cutAfterFrames (juce::MemoryBlock file, const char* dataChunk, size_t headerAfterId, size_t frames)
+{
+    file.setSize (offsetOf (file, dataChunk) + headerAfterId + frames * 4 + 2);
+    return file;
+}
+}
+
+TEST_P (RenderToolInput, RendersOnlyTheFramesItHolds)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    const auto name = testCase.type == FileType::wav ? juce::String ("in.wav") : juce::String ("in.aiff");
+    writeAudioFile (scratch.file (name), testCase.type, TestSignals::noise (2, inputFrames, 0.8f), 44100.0, 16);
+    const auto damaged = testCase.damage (bytesOf (scratch.file (name)));
+    scratch.file (name).replaceWithData (damaged.getData(), damaged.getSize());
+
+    const auto result = runRenderTool ({ scratch.path (name), scratch.path ("out.wav") });
+    const auto message = juce::String (testCase.message).replace ("@", scratch.path (name)).toStdString();
+    EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
+
+    if (testCase.framesRendered == 0)
+    {
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ name }));
+        return;
+    }
+
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (shapeOf (readAudioFile (scratch.file ("out.wav"))),
+               (AudioFileShape { false, 24, 44100.0, 2, testCase.framesRendered }));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Damaged, RenderToolInput,
+    testing::Values (
+        DamagedInput { "WavClaimingFourGigabytes", FileType::wav,
+                       [] (juce::MemoryBlock file)
+                       {
+                           const auto claimed = juce::ByteOrder::swapIfBigEndian (juce::uint32 { 0xfffffff0 });
+                           file.copyFrom (&claimed, offsetOf (file, "data") + 4, 4);
+                           file.copyFrom (&claimed, 4, 4);
+                           return file;
+                       },
+                       inputFrames, "warning: @ claims 1073741820 frames but holds only 2000; rendering those 2000" },
+        DamagedInput { "WavCutInTheMiddle", FileType::wav,
+                       [] (juce::MemoryBlock file) { return cutAfterFrames (file, "data", 8, 700); },
+                       700, "warning: @ claims 2000 frames but holds only 700" },
+        DamagedInput { "AiffCutInTheMiddle", FileType::aiff,
+                       [] (juce::MemoryBlock file) { return cutAfterFrames (file, "SSND", 16, 300); },
+                       300, "warning: @ claims 2000 frames but holds only 300" },
+        DamagedInput { "WavCutAtItsSamples", FileType::wav,
+                       [] (juce::MemoryBlock file) { return cutAfterFrames (file, "data", 8, 0); },
+                       0, "input file @ holds no audio frames" },
+        DamagedInput { "WavWithoutSamples", FileType::wav,
+                       [] (juce::MemoryBlock file)
+                       {
+                           const auto none = juce::uint32 { 0 };
+                           file.copyFrom (&none, offsetOf (file, "data") + 4, 4);
+                           return file;
+                       },
+                       0, "input file @ holds no audio frames" }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+// A WAV file of 64-bit float samples, as other programs write it: the plain PCM-style
+// format chunk with format tag 3.
+void writeFloat64Wav (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate)
+{
+    juce::MemoryOutputStream out;
+    const auto channels = audio.getNumChannels();
+    const auto dataBytes = audio.getNumSamples() * channels * 8;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3);
+    out.writeShort (static_cast<short> (channels));
+    out.writeInt (sampleRate);
+    out.writeInt (sampleRate * channels * 8);
+    out.writeShort (static_cast<short> (channels * 8));
+    out.writeShort (64);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+
+    for (int frame = 0; frame < audio.getNumSamples(); ++frame)
+        for (int channel = 0; channel < channels; ++channel)
+            out.writeDouble (audio.getSample (channel, frame));
+
+    file.replaceWithData (out.getData(), out.getDataSize());
+}
+}
+
+TEST (RenderToolInput, ReadsSixtyFourBitFloatWavLikeThirtyTwoBit)
+{
+    ScratchFolder scratch;
+    const auto input = TestSignals::noise (2, inputFrames, 0.8f);
+    writeFloat64Wav (scratch.file ("in64.wav"), input, 44100);
+    writeAudioFile (scratch.file ("in32.wav"), FileType::wav, input, 44100.0, 32);
+
+    for (const auto* name : { "in64", "in32" })
+        ASSERT_EQ (runRenderTool ({ "--format", "float", "--set", "drive=12", scratch.path (juce::String (name) + ".wav"),
+                                    scratch.path (juce::String (name) + "-out.wav") })
+                       .exitCode,
+                   0);
+
+    const auto from64 = readAudioFile (scratch.file ("in64-out.wav"));
+    const auto from32 = readAudioFile (scratch.file ("in32-out.wav"));
+    ASSERT_EQ (shapeOf (from64), shapeOf (from32));
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int frame = 0; frame < inputFrames; ++frame)
+            ASSERT_EQ (from64.audio.getSample (channel, frame), from32.audio.getSample (channel, frame));
+}

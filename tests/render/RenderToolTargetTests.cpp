@@ -1,0 +1,168 @@
+// What the output path names decides how it is written: through a symbolic link into
+// the file it leads to, into a FIFO or a device without replacing it, and not at all
+// when the user may not write there.
+
+#include "RenderToolRun.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int inputFrames = 3000;
+
+struct Scratch : ScratchFolder
+{
+    Scratch()
+    {
+        writeAudioFile (file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);
+        file ("real").createDirectory();
+    }
+};
+
+bool holdsTheRender (const juce::File& file)
+{
+    const auto rendered = readAudioFile (file);
+    return shapeOf (rendered) == (AudioFileShape { false, 24, 48000.0, 2, inputFrames });
+}
+
+juce::StringArray unfinishedFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*unfinished*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+
+    return names;
+}
+
+// One kind of link: to a file that exists, or to one the render creates.
+class RenderToolThroughLink : public testing::TestWithParam<bool>
+{
+};
+}
+
+TEST_P (RenderToolThroughLink, WritesTheLinkedFileAndKeepsTheLink)
+{
+    Scratch scratch;
+    const auto targetExists = GetParam();
+
+    if (targetExists)
+        scratch.file ("real/target.wav").replaceWithText ("older render");
+
+    ASSERT_TRUE (scratch.file ("real/target.wav").createSymbolicLink (scratch.file ("out.wav"), false));
+
+    const auto result = runRenderTool ({ scratch.path ("in.wav"), scratch.path ("out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    EXPECT_TRUE (scratch.file ("out.wav").isSymbolicLink());
+    EXPECT_TRUE (holdsTheRender (scratch.file ("real/target.wav")));
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in.wav", "out.wav", "real" }));
+    EXPECT_EQ (juce::File (scratch.path ("real")).getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_TRUE (unfinishedFilesIn (scratch.file ("real")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Targets, RenderToolThroughLink, testing::Values (true, false),
+                          [] (const auto& param) { return param.param ? "ToExistingFile" : "ToNewFile"; });
+
+TEST (RenderToolTarget, FifoReceivesTheWholeFileAndStaysAFifo)
+{
+    Scratch scratch;
+    const auto fifo = scratch.path ("out.fifo");
+    ASSERT_EQ (mkfifo (fifo.toRawUTF8(), 0644), 0);
+
+    auto received = std::async (std::launch::async, [&]
+    {
+        juce::MemoryBlock bytes;
+        juce::File (fifo).loadFileAsData (bytes);
+        return bytes;
+    });
+
+    const auto result = runRenderTool ({ scratch.path ("in.wav"), fifo });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto bytes = received.get();
+    ASSERT_TRUE (scratch.file ("copy.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    EXPECT_TRUE (holdsTheRender (scratch.file ("copy.wav")));
+
+    struct stat info {};
+    ASSERT_EQ (stat (fifo.toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+}
+
+TEST (RenderToolTarget, DeviceIsWrittenNotReplaced)
+{
+    Scratch scratch;
+    const auto result = runRenderTool ({ "--save-state", "/dev/null", scratch.path ("in.wav"), "/dev/null" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    struct stat info {};
+    ASSERT_EQ (stat ("/dev/null", &info), 0);
+    EXPECT_TRUE (S_ISCHR (info.st_mode));
+    EXPECT_TRUE (unfinishedFilesIn (juce::File::getSpecialLocation (juce::File::tempDirectory)).isEmpty());
+}
+
+namespace
+{
+// In arguments and messages "@" is the scratch folder; "locked.wav" exists and
+// "locked/" is a folder, both without write permission.
+struct ForbiddenCase
+{
+    const char* name;
+    const char* output;
+    const char* message;
+};
+
+void PrintTo (const ForbiddenCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class RenderToolForbidden : public testing::TestWithParam<ForbiddenCase>
+{
+};
+
+// As root every permission is granted, so root runs the tool as an ordinary user.
+std::vector<juce::String> asOrdinaryUser()
+{
+    if (geteuid() != 0)
+        return {};
+
+    return { "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--" };
+}
+}
+
+TEST_P (RenderToolForbidden, RefusesAndLeavesEverythingAsItWas)
+{
+    const auto& testCase = GetParam();
+    Scratch scratch;
+    scratch.file ("locked.wav").replaceWithText ("older render");
+    scratch.file ("locked").createDirectory();
+    chmod (scratch.path ("locked.wav").toRawUTF8(), 0444);
+    chmod (scratch.path ("locked").toRawUTF8(), 0555);
+    // The ordinary user has to reach the input and the folder.
+    chmod (scratch.path ({}).toRawUTF8(), 0755);
+    const auto before = scratch.snapshot();
+
+    const auto output = juce::String (testCase.output).replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
+    const auto result = runRenderToolThrough (asOrdinaryUser(), { scratch.path ("in.wav"), output });
+
+    if (result.output.find ("setpriv:") != std::string::npos)
+        GTEST_SKIP() << "cannot switch to an ordinary user here: " << result.output;
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    const auto message = juce::String (testCase.message).replace ("@", scratch.path ({}).trimCharactersAtEnd ("/")).toStdString();
+    EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
+    EXPECT_TRUE (scratch.snapshot() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Targets, RenderToolForbidden,
+    testing::Values (
+        ForbiddenCase { "ReadOnlyFile", "@/locked.wav", "cannot write @/locked.wav: not allowed to write it" },
+        ForbiddenCase { "ReadOnlyFolder", "@/locked/new.wav", "cannot write @/locked/new.wav: cannot create a file in @/locked" }),
+    [] (const auto& param) { return std::string (param.param.name); });

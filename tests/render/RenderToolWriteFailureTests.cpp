@@ -1,0 +1,97 @@
+// A disk that fills up while the output is written: the run fails with the reason and
+// leaves no file behind, wherever the writing stops. The disk is a small tmpfs mounted
+// in a private mount namespace, which needs root.
+
+#include "RenderToolRun.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+constexpr int pageSize = 4096;
+constexpr int blockFrames = 4096;
+
+// Stereo 24-bit: each block is one write of 24 KB, the last block full like the others.
+constexpr int inputFrames = blockFrames * 12;
+
+struct FullDiskCase
+{
+    const char* name;
+    // The tmpfs size for an output file of this many bytes.
+    juce::int64 (*diskSize) (juce::int64 outputBytes);
+};
+
+void PrintTo (const FullDiskCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class RenderToolOnFullDisk : public testing::TestWithParam<FullDiskCase>
+{
+};
+
+juce::int64 pagesBelow (juce::int64 bytes)
+{
+    return (bytes - 1) / pageSize * pageSize;
+}
+
+// Mounts the disk on the output folder, runs the tool and lists what the folder holds
+// before the namespace, and the disk with it, goes away.
+const juce::String onSmallDisk = R"(folder=$1 size=$2; shift 2
+mount -t tmpfs -o size="$size" tmpfs "$folder" || exit 99
+"$@"; status=$?
+echo "left on disk: [$(ls -A "$folder")]"
+exit $status)";
+}
+
+TEST_P (RenderToolOnFullDisk, FailsAndLeavesNoFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small disk in a private mount namespace";
+
+    ScratchFolder scratch;
+    scratch.file ("disk").createDirectory();
+    juce::ChildProcess probe;
+
+    if (! probe.start (juce::StringArray { "unshare", "-m", "mount", "-t", "tmpfs", "-o", "size=4096", "tmpfs",
+                                           scratch.path ("disk") })
+        || ! probe.waitForProcessToFinish (10000) || probe.getExitCode() != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
+
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);
+    const std::vector<juce::String> render { "--block", juce::String (blockFrames), scratch.path ("in.wav") };
+
+    auto complete = render;
+    complete.push_back (scratch.path ("complete.wav"));
+    ASSERT_EQ (runRenderTool (complete).exitCode, 0);
+    const auto outputBytes = scratch.file ("complete.wav").getSize();
+
+    const auto size = GetParam().diskSize (outputBytes);
+    auto onDisk = render;
+    onDisk.push_back (scratch.path ("disk/out.wav"));
+    const auto result = runRenderToolThrough ({ "unshare", "-m", "sh", "-c", onSmallDisk, "sh", scratch.path ("disk"),
+                                                juce::String (size) },
+                                              onDisk);
+
+    ASSERT_NE (result.exitCode, 99) << "could not mount a tmpfs: " << result.output;
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_NE (result.output.find ("cannot write " + scratch.path ("disk/out.wav").toStdString()
+                                   + ": No space left on device"),
+               std::string::npos)
+        << result.output;
+    EXPECT_EQ (result.output.find ("Wrote"), std::string::npos) << result.output;
+    EXPECT_NE (result.output.find ("left on disk: []"), std::string::npos) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Wherever, RenderToolOnFullDisk,
+    testing::Values (
+        // Room for the header only: the first block fails.
+        FullDiskCase { "AtTheFirstWrite", [] (juce::int64) -> juce::int64 { return pageSize; } },
+        FullDiskCase { "InTheMiddle", [] (juce::int64 bytes) { return pagesBelow (bytes / 2); } },
+        // Short of the last page: only the last block fails.
+        FullDiskCase { "AtTheLastWrite", [] (juce::int64 bytes) { return pagesBelow (bytes); } }),
+    [] (const auto& param) { return std::string (param.param.name); });
