@@ -32,13 +32,14 @@ fuzz_state_restore()
         -DKRELLFORM_SANITIZERS=fuzzer-no-link,address,undefined
     cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_fuzzer
 
-    # New inputs go to a scratch corpus; the committed seeds are only read.
+    # New inputs go to a scratch corpus; the committed seeds are only read. Inputs may
+    # grow to a megabyte: deep nesting and long numbers only hurt at such sizes.
     local corpus="$build/state-corpus"
     local log="$build/state-fuzzer.log"
     mkdir -p "$corpus"
 
     if ! "$build/tests/fuzz/krellform_state_fuzzer" "$corpus" "$root/tests/fuzz/corpus" \
-            -dict="$root/tests/fuzz/state.dict" -max_total_time="$fuzz_seconds" -timeout=10 \
+            -dict="$root/tests/fuzz/state.dict" -max_len=1048576 -max_total_time="$fuzz_seconds" -timeout=10 \
             -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/" > "$log" 2>&1; then
         tail -n 80 "$log"
         echo "State-restore fuzzer failed: the input that did it is in $build/ (crash-*, timeout-*, oom-*)" >&2

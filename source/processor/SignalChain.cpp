@@ -8,8 +8,8 @@ namespace
     // default floor, which their 0 to 50 dB range never reaches.
     constexpr float levelFloorDb = -50.0f;
 
-    // The framework's filter clears its memory when its design order changes; the designs
-    // here keep one coefficient count for both orders, so the chain does it instead.
+    // A filter's memory restarts when its design order changes; the designs keep one
+    // coefficient count for both orders, so the chain does it.
     void restartOnOrderChange (ButterworthFilter& filter, int& lastOrder, int order) noexcept
     {
         if (order != lastOrder)
@@ -19,30 +19,12 @@ namespace
         }
     }
 
-    bool lastSampleIsFinite (const juce::dsp::AudioBlock<float>& block) noexcept
+    // A sample that is NaN or infinite, whether it came from the host or from an
+    // overflow of the gains or the mix, is taken as silence where it appears.
+    void silenceNonFinite (float* samples, int numSamples) noexcept
     {
-        if (block.getNumSamples() == 0)
-            return true;
-
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            if (! std::isfinite (block.getSample ((int) channel, (int) block.getNumSamples() - 1)))
-                return false;
-
-        return true;
-    }
-
-    // A single NaN or infinite input would otherwise leave a filter's memory non-finite
-    // and the plug-in silent or NaN until reloaded. Finite signals never trigger this.
-    void clearIfPoisoned (ButterworthFilter& filter, const juce::dsp::AudioBlock<float>& filtered) noexcept
-    {
-        if (! lastSampleIsFinite (filtered))
-            filter.reset();
-    }
-
-    void clearIfPoisoned (LegacyFilter& filter) noexcept
-    {
-        if (! filter.hasFiniteMemory())
-            filter.reset();
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
     }
 }
 
@@ -88,6 +70,9 @@ void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
+
     const auto settings = takeBlockSettings();
 
     // Not prepared yet: there is no rate to design filters for, so pass the audio through.
@@ -117,12 +102,6 @@ void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     for (int start = 0; start < buffer.getNumSamples(); start += capacity)
         processSpan (buffer, start, juce::jmin (capacity, buffer.getNumSamples() - start), settings);
-
-    for (auto& filter : legacyHighPass)
-        clearIfPoisoned (filter);
-
-    for (auto& filter : legacyLowPass)
-        clearIfPoisoned (filter);
 }
 
 void KrellformAudioProcessor::processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
@@ -138,22 +117,22 @@ void KrellformAudioProcessor::processSpan (juce::AudioBuffer<float>& buffer, int
                                                        .getSubBlock (0, (size_t) numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
+    {
         wetBuffer.applyGain (channel, 0, numSamples, settings.inputGain);
 
-    if (settings.filterMode != 0 && settings.tone > 0)
-    {
-        butterworthHighPass.process (juce::dsp::ProcessContextReplacing<float> (wet));
-        clearIfPoisoned (butterworthHighPass, wet);
+        // Only a gain above 1 can take a finite sample beyond the float range.
+        if (settings.inputGain > 1.0f)
+            silenceNonFinite (wetBuffer.getWritePointer (channel), numSamples);
     }
+
+    if (settings.filterMode != 0 && settings.tone > 0)
+        butterworthHighPass.process (juce::dsp::ProcessContextReplacing<float> (wet));
 
     for (int channel = 0; channel < numWaveshapedChannels; ++channel)
         applyWaveshaping (wetBuffer.getWritePointer (channel), numSamples, channel, settings);
 
     if (settings.filterMode != 0)
-    {
         butterworthLowPass.process (juce::dsp::ProcessContextReplacing<float> (wet));
-        clearIfPoisoned (butterworthLowPass, wet);
-    }
 
     for (int channel = 0; channel < numWaveshapedChannels; ++channel)
     {
@@ -165,7 +144,10 @@ void KrellformAudioProcessor::processSpan (juce::AudioBuffer<float>& buffer, int
     }
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
         buffer.applyGain (channel, startSample, numSamples, settings.outputGain);
+        silenceNonFinite (buffer.getWritePointer (channel, startSample), numSamples);
+    }
 }
 
 void KrellformAudioProcessor::applyWaveshaping (float* samples, int numSamples, int channel,
@@ -182,7 +164,7 @@ void KrellformAudioProcessor::applyWaveshaping (float* samples, int numSamples, 
         auto x = samples[i];
 
         if (legacyHighPassOn)
-            x = legacyHighPass[channel].processSingleSampleRaw (x);
+            x = legacyHighPass[channel].processSample (x);
 
         if (hardClipOn)
             x = juce::jlimit (-1.0f, 1.0f, x * settings.drive);
@@ -196,7 +178,7 @@ void KrellformAudioProcessor::applyWaveshaping (float* samples, int numSamples, 
         x = x < 0.0f ? x * (1.0f - symmetry) : x * symmetry;
 
         if (legacyMode)
-            x = legacyLowPass[channel].processSingleSampleRaw (x);
+            x = legacyLowPass[channel].processSample (x);
 
         samples[i] = x;
     }

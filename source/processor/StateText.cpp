@@ -15,6 +15,13 @@ namespace StateText
     {
         // Beyond this an exponent means infinity or zero anyway.
         constexpr int largestExponent = 99999;
+        // The framework's reader uses the first 18 significant digits, and MinGW's one
+        // more for rounding; later ones only count as powers of ten. Handing it just
+        // these, with the rest counted in the exponent, gives its result for the whole
+        // number without copying a long one digit by digit.
+        constexpr int digitsUsed = 19;
+        // Still far beyond the exponents that give infinity or zero, and within an int.
+        constexpr juce::int64 largestScale = 1000000;
 
         auto character = text.getCharPointer().findEndOfWhitespace();
         const auto negative = *character == '-';
@@ -22,23 +29,34 @@ namespace StateText
         if (negative || *character == '+')
             ++character;
 
-        juce::String digits;
-        int fractionDigits = 0;
+        char significant[digitsUsed];
+        int numSignificant = 0;
+        juce::int64 numDropped = 0, fractionDigits = 0;
+        bool anyDigits = false;
+
+        // Leading zeros, before or after the point, are not significant.
+        const auto take = [&] (juce::juce_wchar digit)
+        {
+            anyDigits = true;
+
+            if (numSignificant == digitsUsed)
+                ++numDropped;
+            else if (numSignificant > 0 || digit != '0')
+                significant[numSignificant++] = (char) digit;
+        };
 
         for (; character.isDigit(); ++character)
-            digits += *character;
+            take (*character);
 
         if (*character == '.')
             for (++character; character.isDigit(); ++character, ++fractionDigits)
-                digits += *character;
+                take (*character);
 
         // No digits: nan, inf or no number at all, which the framework reads safely.
-        if (digits.isEmpty())
+        if (! anyDigits)
             return text.getDoubleValue();
 
-        digits = digits.trimCharactersAtStart ("0");
-
-        if (digits.isEmpty())
+        if (numSignificant == 0)
             return negative ? -0.0 : 0.0;
 
         int exponent = 0;
@@ -60,7 +78,9 @@ namespace StateText
 
         // The same number with all its digits before the point: nothing counts as significant
         // that is not.
-        return ((negative ? "-" : "") + digits + "e" + juce::String (exponent - fractionDigits)).getDoubleValue();
+        const auto scale = juce::jlimit (-largestScale, largestScale, exponent - fractionDigits + numDropped);
+        return ((negative ? "-" : "") + juce::String (significant, (size_t) numSignificant) + "e" + juce::String (scale))
+            .getDoubleValue();
     }
 
     int toInteger (const juce::String& text) noexcept

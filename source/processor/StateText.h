@@ -14,7 +14,8 @@ namespace StateText
     // (0 when there is none, nan and inf as such), but exactly. The framework counts the
     // zeros after the point as significant and drops every digit after the 18th, so
     // tiny values would change on each reload; and it overflows an int on exponents
-    // longer than nine digits.
+    // longer than nine digits. Time grows with the text's length alone, however long
+    // a damaged block's number is.
     double toDouble (const juce::String& text);
 
     // Reads an integer the way C's atoi does: leading white space, an optional sign,

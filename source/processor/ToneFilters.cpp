@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-bool LegacyFilter::hasFiniteMemory() const noexcept
-{
-    return std::isfinite (v1) && std::isfinite (v2);
-}
-
 namespace ToneFilters
 {
 namespace
@@ -27,6 +22,33 @@ namespace
         constexpr double order = 2.0;
         return static_cast<float> (1.0 / (2.0 * std::cos (juce::MathConstants<double>::pi / (order * 2.0))));
     }
+
+    // For low cut-offs the denominator 1 + a1/z + a2/z^2 of a second-order section is
+    // tiny at z = 1, about the square of the cut-off in radians, which at low settings
+    // and high rates is below what float can hold; rounding then leaves it at zero or
+    // below, a pole on or outside the unit circle. Raising a2 to the next float above
+    // -1 - a1 gives it the smallest positive value float holds there, as the stable
+    // neighbouring settings have; every design that is stable already is left as it is.
+    void keepPolesInsideUnitCircle (float a1, float& a2) noexcept
+    {
+        const auto boundary = -1.0f - a1;
+
+        if (a2 <= boundary)
+            a2 = std::nextafter (boundary, 1.0f);
+    }
+
+    juce::IIRCoefficients stabilised (juce::IIRCoefficients coefficients) noexcept
+    {
+        keepPolesInsideUnitCircle (coefficients.coefficients[3], coefficients.coefficients[4]);
+        return coefficients;
+    }
+
+    SecondOrderSection stabilised (SecondOrderSection section) noexcept
+    {
+        // Normalised already: a0 is 1.
+        keepPolesInsideUnitCircle (section[4], section[5]);
+        return section;
+    }
 }
 
 double legacyQ() noexcept
@@ -46,13 +68,13 @@ void setLegacyCoefficients (LegacyFilter (&highPass)[2], LegacyFilter (&lowPass)
 
     if (tone > 0)
     {
-        const auto coefficients = juce::IIRCoefficients::makeHighPass (sampleRate, limitFrequency (tone, sampleRate), q);
+        const auto coefficients = stabilised (juce::IIRCoefficients::makeHighPass (sampleRate, limitFrequency (tone, sampleRate), q));
 
         for (auto& filter : highPass)
             filter.setCoefficients (coefficients);
     }
 
-    const auto coefficients = juce::IIRCoefficients::makeLowPass (sampleRate, limitFrequency (tonePost, sampleRate), q);
+    const auto coefficients = stabilised (juce::IIRCoefficients::makeLowPass (sampleRate, limitFrequency (tonePost, sampleRate), q));
 
     for (auto& filter : lowPass)
         filter.setCoefficients (coefficients);
@@ -63,7 +85,7 @@ void designButterworthHighPass (ButterworthFilter& filter, float frequency, doub
     const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
 
     *filter.state = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderHighPass (sampleRate, limited))
-                               : ArrayCoefficients::makeHighPass (sampleRate, limited, secondOrderButterworthQ());
+                               : stabilised (ArrayCoefficients::makeHighPass (sampleRate, limited, secondOrderButterworthQ()));
 }
 
 void designButterworthLowPass (ButterworthFilter& filter, float frequency, double sampleRate, int order) noexcept
@@ -71,13 +93,12 @@ void designButterworthLowPass (ButterworthFilter& filter, float frequency, doubl
     const auto limited = static_cast<float> (limitFrequency (frequency, sampleRate));
 
     *filter.state = order == 1 ? asSecondOrder (ArrayCoefficients::makeFirstOrderLowPass (sampleRate, limited))
-                               : ArrayCoefficients::makeLowPass (sampleRate, limited, secondOrderButterworthQ());
+                               : stabilised (ArrayCoefficients::makeLowPass (sampleRate, limited, secondOrderButterworthQ()));
 }
 
 void prepareButterworth (ButterworthFilter& filter, const juce::dsp::ProcessSpec& spec)
 {
-    // A pass-through section in second-order form, so each new mono filter sizes its
-    // memory for the one order it will ever see.
+    // A pass-through section until the first design, in the form the sections run.
     *filter.state = SecondOrderSection { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
     filter.prepare (spec);
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -222,6 +225,182 @@ TEST (SignalChain, RecoversFromANonFiniteInputSample)
                 EXPECT_TRUE (std::isfinite (output.getSample (channel, 0)));
                 EXPECT_GT (TestSignals::rms (output, channel, 256, 512), 0.01);
                 ASSERT_TRUE (std::isfinite (TestSignals::rms (output, channel, 0, 512)));
+            }
+        }
+    }
+}
+
+namespace
+{
+bool sameBits (float a, float b)
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+// Runs one processor over the blocks of a signal, as a host with that block size does.
+juce::AudioBuffer<float> processedInBlocks (const juce::AudioBuffer<float>& input, int preparedSize, int blockSize,
+                                            const Settings& settings)
+{
+    ProcessorHarness harness (input.getNumChannels(), 44100.0, preparedSize);
+    settings (harness.processor);
+    return harness.processed (input, blockSize);
+}
+
+void setEverythingOn (KrellformAudioProcessor& p, int mode)
+{
+    *p.filterModeParam = mode;
+    *p.mixParam = 70.0f;
+    *p.gainInParam = 6.0f;
+    *p.driveParam = 6.0f;
+    *p.drive2Param = 12.0f;
+    *p.symmetryParam = 40.0f;
+    *p.toneParam = 300;
+    *p.tonePostParam = 3000;
+}
+}
+
+// A NaN or infinite input sample is silence on the dry and on the wet path: the whole
+// output, that block and every later one, is bit for bit the output for the same input
+// with those samples set to 0.
+TEST (SignalChain, NonFiniteInputSamplesAreSilence)
+{
+    constexpr int preparedSize = 256;
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                                infinity, -infinity };
+
+    struct Placement
+    {
+        const char* name;
+        int channel; // -1 for every channel
+        int start;   // in the bad block; negative counts from its end
+        int length;
+    };
+
+    const Placement placements[] = {
+        { "first sample",               -1,  0,  1 },
+        { "a middle sample",            -1,  100, 1 },
+        { "last sample",                -1, -1,  1 },
+        { "a burst at the start",       -1,  0,  9 },
+        { "a burst across the middle",   0,  120, 40 },
+        { "a burst up to the end",       1, -9,  9 },
+        { "the whole block",            -1,  0,  1 << 20 },
+    };
+
+    for (int mode = 0; mode < 3; ++mode)
+    for (int numChannels : { 1, 2 })
+    for (int blockSize : { preparedSize, 1000 })
+    for (const auto& placement : placements)
+    for (auto bad : badValues)
+    {
+        if (placement.channel >= numChannels)
+            continue;
+
+        SCOPED_TRACE (testing::Message() << "mode " << mode << ", " << numChannels << " channels, blocks of " << blockSize
+                                         << ", " << bad << " at " << placement.name);
+
+        // Three blocks; the middle one holds the bad samples.
+        const auto zeroed = TestSignals::noise (numChannels, 3 * blockSize, 1.5f);
+        auto poisoned = zeroed;
+        auto reference = zeroed;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            if (placement.channel >= 0 && channel != placement.channel)
+                continue;
+
+            const auto first = blockSize + (placement.start >= 0 ? placement.start : blockSize + placement.start);
+            for (int i = first; i < juce::jmin (first + placement.length, 2 * blockSize); ++i)
+            {
+                poisoned.setSample (channel, i, bad);
+                reference.setSample (channel, i, 0.0f);
+            }
+        }
+
+        const auto settings = [mode] (auto& p) { setEverythingOn (p, mode); };
+        const auto output = processedInBlocks (poisoned, preparedSize, blockSize, settings);
+        const auto expected = processedInBlocks (reference, preparedSize, blockSize, settings);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_TRUE (sameBits (output.getSample (channel, i), expected.getSample (channel, i)))
+                    << "channel " << channel << ", sample " << i << ": " << output.getSample (channel, i)
+                    << " instead of " << expected.getSample (channel, i);
+    }
+}
+
+// Finite input beyond what the gains, the filters or the mix can carry in float: every
+// output sample stays finite (an overflow is cleared where it arises, not at the end of
+// the block), nothing before the huge samples changes, and once what the filters kept
+// of them has died away the output is that of the same input with them set to 0.
+TEST (SignalChain, OverflowFromHugeFiniteInputIsClearedWhereItArises)
+{
+    constexpr int blockSize = 8192, start = 1000, length = 32;
+    constexpr auto largest = std::numeric_limits<float>::max();
+
+    struct Case
+    {
+        const char* name;
+        float value;
+        bool alternating;
+        float gainIn, gainOut, mix, drive;
+    };
+
+    const Case cases[] = {
+        { "largest float through gain in +50 dB",   largest, false, 50.0f,  0.0f, 100.0f, 6.0f },
+        { "-1e38 through gain in +50 dB",           -1.0e38f, false, 50.0f,  0.0f, 50.0f,  0.0f },
+        { "alternating largest floats, no drive",   largest, true,   0.0f,  0.0f, 100.0f, 0.0f },
+        { "alternating largest floats, drives",     largest, true,   0.0f,  0.0f, 70.0f,  20.0f },
+        { "1e38 mixed half and half",               1.0e38f, true,   0.0f,  0.0f, 50.0f,  0.0f },
+        { "largest float, dry only, gain out +50",  largest, false,  0.0f, 50.0f, 0.0f,   0.0f },
+    };
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << ": " << c.name);
+            const auto zeroed = TestSignals::noise (2, 3 * blockSize, 0.5f);
+            auto huge = zeroed;
+            auto reference = zeroed;
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                for (int i = start; i < start + length; ++i)
+                {
+                    huge.setSample (channel, i, c.alternating && i % 2 != 0 ? -c.value : c.value);
+                    reference.setSample (channel, i, 0.0f);
+                }
+            }
+
+            const auto settings = [&] (auto& p)
+            {
+                *p.filterModeParam = mode;
+                *p.toneParam = 300;
+                *p.tonePostParam = 20000;
+                *p.gainInParam = c.gainIn;
+                *p.gainOutParam = c.gainOut;
+                *p.mixParam = c.mix;
+                *p.driveParam = c.drive;
+                *p.drive2Param = c.drive;
+            };
+            const auto output = processedInBlocks (huge, blockSize, blockSize, settings);
+            const auto expected = processedInBlocks (reference, blockSize, blockSize, settings);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (channel, i))) << "channel " << channel << ", sample " << i;
+
+                for (int i = 0; i < start; ++i)
+                    ASSERT_TRUE (sameBits (output.getSample (channel, i), expected.getSample (channel, i))) << i;
+
+                for (int i = 2 * blockSize; i < output.getNumSamples(); ++i)
+                    ASSERT_NEAR (output.getSample (channel, i), expected.getSample (channel, i), 1.0e-4f)
+                        << "channel " << channel << ", sample " << i;
             }
         }
     }

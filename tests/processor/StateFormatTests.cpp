@@ -53,6 +53,36 @@ namespace
         std::vector<int> indices;
     };
 
+    std::string repeated (const std::string& text, size_t times)
+    {
+        std::string result;
+        result.reserve (text.size() * times);
+
+        for (size_t i = 0; i < times; ++i)
+            result += text;
+
+        return result;
+    }
+
+    // Hosts restore on worker threads, whose stacks are often far smaller than a main thread's.
+    void restoreOnSmallStack (KrellformAudioProcessor& processor, const std::string& block)
+    {
+        struct RestoreThread : juce::Thread
+        {
+            RestoreThread (KrellformAudioProcessor& p, const std::string& b)
+                : juce::Thread ("state restore", 256 * 1024), processor (p), block (b) {}
+
+            void run() override { restore (processor, block); }
+
+            KrellformAudioProcessor& processor;
+            const std::string& block;
+        };
+
+        RestoreThread thread (processor, block);
+        ASSERT_TRUE (thread.startThread());
+        EXPECT_TRUE (thread.waitForThreadToExit (-1));
+    }
+
     std::string attributeOf (const std::string& block, const char* name)
     {
         const auto document = juce::AudioProcessor::getXmlFromBinary (block.data(), (int) block.size());
@@ -107,12 +137,33 @@ TEST (StateFormat, FloatsAreReadUpToTheirFirstOtherCharacter)
         { "1.e2", 100.0 },
         { "7e", 7.0 },
         { "000e3080000000", 0.0 },
+        // Beyond the digits that can matter, the rest still count for the magnitude.
+        { "1.00000000000000000000000000001", 1.0 },
+        { "12.30000019073486328125000000000000000000001", 12.30000019073486328125 },
+        { "0.000000000000000000000000000012345678901234567890123", 1.23456789012345678e-29 },
+        { "123456789012345678901234567890", 1.23456789012345678e29 },
+        { "-98765432109876543210987654321e-40", -9.87654321098765432e-12 },
+        { "50000000000000000000000000000000000000000e-40", 5.0 },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (StateText::toDouble (c.text), c.value) << c.text;
 
     EXPECT_TRUE (std::isnan (StateText::toDouble ("nan")));
+
+    // Numbers far longer than any saved one.
+    const auto million = (size_t) 1000000;
+    const struct { std::string text; double value; } longCases[] = {
+        { "0." + repeated ("0", million) + "5", 0.0 },
+        { repeated ("0", million) + "5.5", 5.5 },
+        { "0.5" + repeated ("0", million), 0.5 },
+        { "12.3" + repeated ("0", million) + "1", 12.3 },
+        { repeated ("9", million), infinity },
+        { "-" + repeated ("0", million), -0.0 },
+    };
+
+    for (const auto& c : longCases)
+        EXPECT_EQ (StateText::toDouble (c.text), c.value) << c.text.substr (0, 20) << "...";
 }
 
 TEST (StateFormat, IntegersAreReadAsAtoiReadsThem)
@@ -164,6 +215,11 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
           blockOf ("<state extra=\"1\"><version>9.9</version><other mix=\"1\"/><settings mix=\"25\" gainin=\"-12.5\" "
                    "gainout=\"12.5\" drive=\"12.5\" drive2=\"50\" tone=\"440\" tonepost=\"5000\" symmetry=\"75\" "
                    "filtermode=\"2\" colour=\"red\"><child/></settings><settings mix=\"1\"/></state>"),
+          fullValues, all },
+        { "extra content nested a hundred levels deep",
+          blockOf ("<root><settings mix=\"25\" gainin=\"-12.5\" gainout=\"12.5\" drive=\"12.5\" drive2=\"50\" "
+                   "tone=\"440\" tonepost=\"5000\" symmetry=\"75\" filtermode=\"2\">"
+                   + repeated ("<a>", 100) + repeated ("</a>", 100) + "</settings></root>"),
           fullValues, all },
         { "gain overrides both gains",
           settingsBlock ("mix=\"50\" gainin=\"-10\" gainout=\"-20\" gain=\"6.25\" tone=\"20\" tonepost=\"20000\" symmetry=\"50\""),
@@ -290,5 +346,60 @@ TEST (StateFormat, RestoredFloatsLandNearestAndResaveUnchanged)
             restore (second, saved);
             EXPECT_EQ (savedState (second), saved) << name;
         }
+    }
+}
+
+// No block may crash or hang a host, whatever the thread: every one of these is refused
+// as a whole, and quickly, on a thread with a small stack.
+TEST (StateFormat, HostileBlocksAreRefusedOnASmallThreadStack)
+{
+    const auto million = (size_t) 1000000;
+    const std::string settings = "<settings mix=\"25\"/>";
+    const std::string longValue = repeated ("x", 100000);
+
+    const struct { const char* name; std::string block; } cases[] = {
+        { "a million nested elements", blockOf ("<root>" + settings + repeated ("<a>", million)) },
+        { "a million nested elements, closed",
+          blockOf ("<root>" + settings + repeated ("<a>", million) + repeated ("</a>", million) + "</root>") },
+        { "a million nested elements inside settings",
+          blockOf ("<root><settings mix=\"25\">" + repeated ("<a>", million) + repeated ("</a>", million) + "</settings></root>") },
+        { "an entity that names itself",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"&&b;\">]><root>" + settings + "&b;</root>") },
+        { "an entity value with a reference after a semicolon",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"ab;&\">]><root>" + settings + "&b;</root>") },
+        { "a long entity referenced many times",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"" + longValue + "\">]><root>" + settings + repeated ("&b;", 100000) + "</root>") },
+        { "a long entity referenced many times in an attribute",
+          blockOf ("<!DOCTYPE r [<!ENTITY b \"" + longValue + "\">]><root><settings mix=\"25\" x=\""
+                   + repeated ("&b;", 100000) + "\"/></root>") },
+        { "many distinct attribute names", [&]
+          {
+              std::string attributes;
+              for (int i = 0; i < 100000; ++i)
+                  attributes += " x" + std::to_string (i) + "=\"1\"";
+              return blockOf ("<root><settings mix=\"25\"" + attributes + "/></root>");
+          }() },
+        { "many distinct element names", [&]
+          {
+              std::string elements;
+              for (int i = 0; i < 100000; ++i)
+                  elements += "<x" + std::to_string (i) + "/>";
+              return blockOf ("<root>" + settings + elements + "</root>");
+          }() },
+        { "a long parameter entity referenced many times",
+          blockOf ("<!DOCTYPE r [<!ENTITY % p \"" + repeated ("y ", 50000) + "\">" + repeated (" %p;", 50000)
+                   + "]><root>" + settings + "&q;</root>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        KrellformAudioProcessor processor;
+        const auto before = valuesOf (processor);
+        NotificationLog log (processor);
+
+        restoreOnSmallStack (processor, c.block);
+
+        EXPECT_EQ (valuesOf (processor), before) << c.name;
+        EXPECT_TRUE (log.indices.empty()) << c.name;
     }
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <variant>
+#include <vector>
 
 namespace
 {
@@ -26,6 +29,16 @@ double responseDb (int mode, int tone, int tonePost, double frequency, double sa
     const auto output = harness.processed (input, 1024);
     const auto ratio = TestSignals::rms (output, 0, length / 2, length) / TestSignals::rms (input, 0, length / 2, length);
     return juce::Decibels::gainToDecibels (2.0 * ratio);
+}
+
+// True when every pole of 1 + a1/z + a2/z^2 lies strictly inside the circle of the given
+// radius: the Jury conditions for the polynomial whose poles are scaled by 1/radius,
+// evaluated in long double, which holds float coefficients and their sums exactly enough.
+bool polesWithin (long double radius, float a1, float a2)
+{
+    const auto b1 = a1 / radius;
+    const auto b2 = a2 / (radius * radius);
+    return std::abs (b2) < 1.0L && 1.0L + b1 + b2 > 0.0L && 1.0L - b1 + b2 > 0.0L;
 }
 }
 
@@ -95,11 +108,92 @@ TEST (ToneFilters, ButterworthDesignsEqualTheFrameworkDesigner)
                         EXPECT_EQ (actual[3], expected[2]);
                         EXPECT_EQ (actual[4], 0.0f);
                     }
-                    else
+                    else if (polesWithin (1.0L, expected[3], expected[4]))
                     {
+                        // The unstable ones are mended; EverySectionInUseIsStable checks them.
                         EXPECT_EQ (actual, expected);
                     }
                 }
+            }
+        }
+    }
+}
+
+// Every section any setting runs, with the float coefficients the filter runs it with:
+// all three modes, every integer tone and tone post, at the common rates and a sweep of
+// odd ones. Each must keep its poles well inside the unit circle, and the designs that
+// are stable as the framework makes them must be exactly the framework's.
+TEST (ToneFilters, EverySectionInUseIsStable)
+{
+    // Far below the closest pole of any stable design (about 1e-5 from the circle at
+    // 384 kHz), far above rounding.
+    constexpr long double radius = 1.0L - 1.0e-6L;
+
+    std::vector<double> rates { 8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000,
+                                176400, 192000, 352800, 384000 };
+    for (double rate = 8000.0; rate <= 384000.0; rate += 4999.0)
+        rates.push_back (rate);
+
+    struct Section { float b0, b1, b2, a1, a2; };
+    const auto fromRaw = [] (const float* c) { return Section { c[0], c[1], c[2], c[3], c[4] }; };
+    int failures = 0;
+
+    const auto check = [&] (const char* kind, int mode, double rate, int value, Section ours, Section framework)
+    {
+        const auto where = [&] { return testing::Message() << kind << ", mode " << mode << ", " << rate << " Hz, " << value; };
+        const auto unchangedBut_a2 = ours.b0 == framework.b0 && ours.b1 == framework.b1 && ours.b2 == framework.b2
+                                  && ours.a1 == framework.a1;
+
+        if (! polesWithin (radius, ours.a1, ours.a2))
+            ADD_FAILURE() << where() << ": a pole at or beyond " << (double) radius << ", a1 " << ours.a1 << ", a2 " << ours.a2;
+        else if (polesWithin (1.0L, framework.a1, framework.a2) ? ! (unchangedBut_a2 && ours.a2 == framework.a2)
+                                                                : ! (unchangedBut_a2 && ours.a2 > framework.a2))
+            ADD_FAILURE() << where() << ": not the framework's design, or not only its a2 raised";
+        else
+            return;
+
+        ASSERT_LT (++failures, 20) << "stopping here";
+    };
+
+    using Design = juce::dsp::FilterDesign<float>;
+
+    for (const auto rate : rates)
+    {
+        LegacyFilter legacyHighPass[2], legacyLowPass[2];
+        ButterworthFilter highPass, lowPass;
+
+        for (int value = 1; value <= 20000; ++value)
+        {
+            const auto frequency = ToneFilters::limitFrequency (value, rate);
+
+            ToneFilters::setLegacyCoefficients (legacyHighPass, legacyLowPass, rate, value, value);
+            const std::pair<const LegacyFilter (*)[2], juce::IIRCoefficients> legacyPairs[] = {
+                { &legacyHighPass, juce::IIRCoefficients::makeHighPass (rate, frequency, legacyQ) },
+                { &legacyLowPass, juce::IIRCoefficients::makeLowPass (rate, frequency, legacyQ) },
+            };
+
+            for (const auto& [pair, framework] : legacyPairs)
+                for (const auto& filter : *pair)
+                    check (pair == &legacyHighPass ? "high-pass" : "low-pass", 0, rate, value,
+                           fromRaw (filter.getCoefficients().coefficients), fromRaw (framework.coefficients));
+
+            for (int order : { 1, 2 })
+            {
+                ToneFilters::designButterworthHighPass (highPass, (float) value, rate, order);
+                ToneFilters::designButterworthLowPass (lowPass, (float) value, rate, order);
+                const auto frameworkHighPass = Design::designIIRHighpassHighOrderButterworthMethod ((float) frequency, rate, order);
+                const auto frameworkLowPass = Design::designIIRLowpassHighOrderButterworthMethod ((float) frequency, rate, order);
+
+                // The framework keeps a first-order section as b0, b1, a1; ours is the
+                // same in second-order form with b2 = a2 = 0.
+                const auto framework = [order] (const auto& cascade)
+                {
+                    const auto* c = cascade.getFirst()->getRawCoefficients();
+                    return order == 1 ? Section { c[0], c[1], 0.0f, c[2], 0.0f } : Section { c[0], c[1], c[2], c[3], c[4] };
+                };
+
+                check ("high-pass", order, rate, value, fromRaw (highPass.state->getRawCoefficients()), framework (frameworkHighPass));
+                check ("low-pass", order, rate, value, fromRaw (lowPass.state->getRawCoefficients()), framework (frameworkLowPass));
             }
         }
     }
@@ -114,7 +208,8 @@ TEST (ToneFilters, ButterworthFilteringEqualsTheFrameworkPathSampleForSample)
     for (int order : { 1, 2 })
     {
         SCOPED_TRACE (order);
-        ButterworthFilter ours, theirs;
+        ButterworthFilter ours;
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> theirs;
         ToneFilters::prepareButterworth (ours, spec);
         theirs.prepare (spec);
 
@@ -308,5 +403,101 @@ TEST (ToneFilters, StayFiniteAndBoundedAtLowSampleRates)
                         ASSERT_LT (std::abs (output.getSample (channel, i)), 4.0f) << i;
             }
         }
+    }
+}
+
+// An overflow inside a filter (here of the largest float, which no second-order section
+// with |b1| near 2 can carry) clears the filter's memory at the next sample, which is
+// silence: the output before it is the framework filter's, and the output after it is
+// exactly that of a filter starting from silence on the rest of the input.
+TEST (ToneFilters, AnOverflowClearsTheMemoryAtThatSample)
+{
+    constexpr double rate = 44100.0;
+    constexpr int length = 600, at = 200;
+    using Samples = std::vector<float>;
+    using Run = std::function<Samples (const Samples&)>;
+
+    const auto legacy = [] (juce::IIRCoefficients coefficients) -> std::pair<Run, Run>
+    {
+        return { [=] (const Samples& input)
+                 {
+                     LegacyFilter filter;
+                     filter.setCoefficients (coefficients);
+                     Samples output;
+                     for (auto x : input)
+                         output.push_back (filter.processSample (x));
+                     return output;
+                 },
+                 [=] (const Samples& input)
+                 {
+                     juce::IIRFilter filter;
+                     filter.setCoefficients (coefficients);
+                     Samples output;
+                     for (auto x : input)
+                         output.push_back (filter.processSingleSampleRaw (x));
+                     return output;
+                 } };
+    };
+
+    const auto inOneBlock = [] (auto& filter, Samples samples)
+    {
+        filter.prepare ({ rate, (juce::uint32) samples.size(), 1 });
+        auto* channels = samples.data();
+        juce::dsp::AudioBlock<float> block (&channels, 1, samples.size());
+        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return samples;
+    };
+
+    const auto butterworth = [&] (void (*design) (ButterworthFilter&, float, double, int), float frequency) -> std::pair<Run, Run>
+    {
+        ButterworthFilter designed;
+        design (designed, frequency, rate, 2);
+        const auto coefficients = *designed.state;
+
+        return { [=] (const Samples& input)
+                 {
+                     ButterworthFilter filter;
+                     filter.prepare ({ rate, 1, 1 });
+                     *filter.state = coefficients;
+                     return inOneBlock (filter, input);
+                 },
+                 [=] (const Samples& input)
+                 {
+                     juce::dsp::IIR::Filter<float> filter (new juce::dsp::IIR::Coefficients<float> (coefficients));
+                     return inOneBlock (filter, input);
+                 } };
+    };
+
+    const std::pair<const char*, std::pair<Run, Run>> rows[] = {
+        { "legacy high-pass", legacy (juce::IIRCoefficients::makeHighPass (rate, 20.0, legacyQ)) },
+        { "Butterworth high-pass", butterworth (ToneFilters::designButterworthHighPass, 300.0f) },
+        { "Butterworth low-pass", butterworth (ToneFilters::designButterworthLowPass, 20000.0f) },
+    };
+
+    const auto noise = TestSignals::noise (1, length);
+    Samples input (noise.getReadPointer (0), noise.getReadPointer (0) + length);
+    input[at] = std::numeric_limits<float>::max();
+    const Samples rest (input.begin() + at + 2, input.end());
+
+    for (const auto& [name, runs] : rows)
+    {
+        SCOPED_TRACE (name);
+        const auto& [ours, framework] = runs;
+        const auto output = ours (input);
+        const auto unguarded = framework (input);
+        const auto fromSilence = ours (rest);
+
+        // The framework's filter shows a spoiled memory at the next sample: NaN, or the
+        // silence the legacy filter makes of it.
+        ASSERT_TRUE (! std::isfinite (unguarded[at + 1]) || unguarded[at + 1] == 0.0f) << "the case must overflow";
+
+        for (int i = 0; i < at; ++i)
+            ASSERT_EQ (output[(size_t) i], unguarded[(size_t) i]) << i;
+
+        EXPECT_TRUE (std::isfinite (output[at]));
+        EXPECT_EQ (output[at + 1], 0.0f);
+
+        for (size_t i = 0; i < rest.size(); ++i)
+            ASSERT_EQ (output[at + 2 + i], fromSilence[i]) << at + 2 + i;
     }
 }

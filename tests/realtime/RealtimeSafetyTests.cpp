@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -34,6 +36,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     std::mt19937 random (20261221);
     const auto uniform = [&] (float low, float high) { return std::uniform_real_distribution<float> (low, high) (random); };
     const auto integer = [&] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
+    const std::array<float, 4> badSamples { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max() };
 
     for (int numChannels : { 1, 2 })
     {
@@ -65,6 +69,12 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
             buffer.setSize (numChannels, blockSize, false, false, true);
             for (int channel = 0; channel < numChannels; ++channel)
                 buffer.copyFrom (channel, 0, input, channel, 0, blockSize);
+
+            // Now and then a NaN, an infinity or a sample too large for the gains and the
+            // filters, so that clearing them runs under the guard too.
+            if (blockSize > 0 && integer (0, 9) == 0)
+                buffer.setSample (integer (0, numChannels - 1), integer (0, blockSize - 1),
+                                  badSamples[(size_t) integer (0, (int) badSamples.size() - 1)]);
 
             AudioThreadGuard::Scope guard;
             AudioThreadGuard::processOnAudioThread (p, buffer, midi);
