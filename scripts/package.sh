@@ -11,7 +11,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/packages.sh"
 
-krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}" "${KRELLFORM_PACKAGING_PACKAGES[@]}"
+krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}" "${KRELLFORM_PACKAGING_PACKAGES[@]}" \
+    "${KRELLFORM_ARM64_PACKAGES[@]}"
 
 jobs="$(krellform_jobs)"
 packages="$root/build/packages"
@@ -34,6 +35,7 @@ linux_packages()
 }
 
 linux_packages amd64
+linux_packages arm64 --toolchain "$root/packaging/arm64/aarch64-linux-gnu.cmake"
 
 bash "$root/packaging/windows/package.sh" "$packages"
 

@@ -32,6 +32,16 @@ KRELLFORM_WINDOWS_PACKAGES=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libstb-dev nsis
 )
 
+# The aarch64 Linux cross build (packaging/arm64/), its test libraries, and qemu-user
+# to run what it builds. The :arm64 packages install next to their amd64 twins.
+KRELLFORM_ARM64_PACKAGES=(
+    crossbuild-essential-arm64 qemu-user-static
+    libstdc++6:arm64 libgtest-dev:arm64
+    libfreetype-dev:arm64 libfontconfig1-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64
+    libx11-dev:arm64 libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64
+    libxcursor-dev:arm64 libxcomposite-dev:arm64
+)
+
 # Windows' loader for the checks of the Windows builds, and a virtual X display with
 # Mesa of both architectures for their editors (without it Wine offers no DXGI factory
 # and the framework's vblank thread crashes, which real Windows never does).

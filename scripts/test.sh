@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite through CTest: the main build, then
-# the same tests again in the sanitizer configurations, the Debian package's check, the
-# editor's leak check, and the state fuzzer and ThreadSanitizer steps of
-# scripts/sanitizers.sh.
+# the same tests again in the sanitizer configurations, the Windows cross build and the
+# aarch64 one's plug-ins, the Debian package's check, the editor's leak check, and the
+# state fuzzer and ThreadSanitizer steps of scripts/sanitizers.sh.
 #
-#   bash scripts/test.sh            every step, in order
-#   bash scripts/test.sh STEP...    only those steps (see the list at the end)
+#   bash scripts/test.sh            every step of the CI run, in order
+#   bash scripts/test.sh STEP...    only those steps (see the lists at the end)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -61,6 +61,43 @@ windows_suite()
     windows_tree x86_64-w64-mingw32 "$root/build/test-windows64"
 }
 
+# The aarch64 Linux plug-ins, cross-built, and the checks of the built binaries under
+# qemu-user: the probe's interface checks, and the audio of both plug-in formats matching
+# the main build's bit for bit. Building them also runs the LV2 helper under qemu. The
+# main build tree is brought up to date as far as that comparison needs it, so the step
+# also runs alone.
+arm64_suite()
+{
+    configure_arm64
+    cmake --build "$root/build/test-arm64" --parallel "$jobs" \
+        --target Krellform_VST Krellform_VST3 Krellform_LV2 krellform_binary_probe
+    ctest --test-dir "$root/build/test-arm64" --output-on-failure --parallel "$jobs" \
+        --tests-regex '^BinaryInterface\.'
+}
+
+# Everything of the aarch64 build, krellform-render included, and the whole test suite
+# under qemu-user. Run only when named: compiling the framework's hosting code and the
+# tests for a second processor takes longer than a CI run should spend on it.
+arm64_full_suite()
+{
+    configure_arm64
+    cmake --build "$root/build/test-arm64" --parallel "$jobs"
+    ctest --test-dir "$root/build/test-arm64" --output-on-failure --parallel "$jobs"
+}
+
+configure_arm64()
+{
+    krellform_require_packages "${KRELLFORM_ARM64_PACKAGES[@]}"
+
+    local reference="$root/build/test"
+    cmake -S "$root" -B "$reference" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$reference" --parallel "$jobs" --target krellform_binary_probe
+
+    cmake -S "$root" -B "$root/build/test-arm64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        --toolchain "$root/packaging/arm64/aarch64-linux-gnu.cmake" \
+        -DKRELLFORM_BUILD_BENCHMARKS=OFF -DKRELLFORM_REFERENCE_BUILD_DIR="$reference"
+}
+
 # The editor opened and closed many times in a debug build of just that test: there JUCE
 # reports objects still alive at exit and failed assertions, neither of which changes the
 # exit code, so the report itself is checked.
@@ -104,23 +141,30 @@ steps=(
     main main_suite
     realtime realtime_sanitizer_suite
     windows windows_suite
+    arm64 arm64_suite
     package package_check
     leaks editor_leak_check
     sanitizers sanitizer_steps
 )
 
+# Steps that run only when named.
+named_steps=(
+    arm64-full arm64_full_suite
+)
+
 run_step()
 {
+    local all=("${steps[@]}" "${named_steps[@]}")
     local i
-    for ((i = 0; i < ${#steps[@]}; i += 2)); do
-        if [ "${steps[i]}" = "$1" ]; then
+    for ((i = 0; i < ${#all[@]}; i += 2)); do
+        if [ "${all[i]}" = "$1" ]; then
             echo "== test step: $1"
-            "${steps[i + 1]}"
+            "${all[i + 1]}"
             return
         fi
     done
     local names=()
-    for ((i = 0; i < ${#steps[@]}; i += 2)); do names+=("${steps[i]}"); done
+    for ((i = 0; i < ${#all[@]}; i += 2)); do names+=("${all[i]}"); done
     echo "unknown test step '$1' (steps: ${names[*]})" >&2
     exit 2
 }

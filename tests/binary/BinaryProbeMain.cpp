@@ -12,7 +12,7 @@ namespace
     {
         std::cerr << "usage: " << program << " vst2|vst3 PLUG-IN\n"
                   << "       " << program << " render vst2|vst3 PLUG-IN OUTPUT-FILE\n"
-                  << "       " << program << " compare EXPECTED-FILE ACTUAL-FILE" << std::endl;
+                  << "       " << program << " compare [--exact] EXPECTED-FILE ACTUAL-FILE" << std::endl;
         return 2;
     }
 
@@ -48,10 +48,11 @@ int main (int argc, char** argv)
         out.write (reinterpret_cast<const char*> (rendering.data()), static_cast<std::streamsize> (rendering.size()));
         report.expect (out.good(), std::string ("cannot write ") + argv[4]);
     }
-    else if (argc == 4 && std::strcmp (argv[1], "compare") == 0)
+    else if ((argc == 4 || (argc == 5 && std::strcmp (argv[2], "--exact") == 0)) && std::strcmp (argv[1], "compare") == 0)
     {
-        const auto expected = readFile (report, argv[2]);
-        compareRenderings (report, expected, readFile (report, argv[3]));
+        const auto exactly = argc == 5;
+        const auto expected = readFile (report, argv[argc - 2]);
+        compareRenderings (report, expected, readFile (report, argv[argc - 1]), exactly);
     }
     else
     {

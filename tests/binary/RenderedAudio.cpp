@@ -219,7 +219,7 @@ Bytes renderVst3Module (ProbeReport& report, const std::string& path)
     return out;
 }
 
-void compareRenderings (ProbeReport& report, const Bytes& expected, const Bytes& actual)
+void compareRenderings (ProbeReport& report, const Bytes& expected, const Bytes& actual, bool exactly)
 {
     report.beginCase ("renderings compared");
     constexpr size_t samplesPerSetting = 2 * numFrames;
@@ -255,8 +255,12 @@ void compareRenderings (ProbeReport& report, const Bytes& expected, const Bytes&
 
         std::cout << "setting " << setting << ": " << numDiffering << " of " << samplesPerSetting
                   << " samples differ, by at most " << largestDifference << std::endl;
-        report.expect (largestDifference <= settings[setting].tolerance,
-                       "setting " + std::to_string (setting) + " differs by more than "
-                           + std::to_string (settings[setting].tolerance));
+        // Bit for bit: +0 and -0 differ too.
+        if (exactly)
+            report.expect (numDiffering == 0, "setting " + std::to_string (setting) + " differs");
+        else
+            report.expect (largestDifference <= settings[setting].tolerance,
+                           "setting " + std::to_string (setting) + " differs by more than "
+                               + std::to_string (settings[setting].tolerance));
     }
 }

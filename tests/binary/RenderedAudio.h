@@ -12,4 +12,5 @@ Bytes renderVst2Library (ProbeReport& report, const std::string& path);
 Bytes renderVst3Module (ProbeReport& report, const std::string& path);
 
 // Compares two renderings sample by sample and reports where and by how much they differ.
-void compareRenderings (ProbeReport& report, const Bytes& expected, const Bytes& actual);
+// Each setting allows the difference two C runtimes' maths give it; exactly allows none.
+void compareRenderings (ProbeReport& report, const Bytes& expected, const Bytes& actual, bool exactly);

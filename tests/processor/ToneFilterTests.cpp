@@ -289,6 +289,42 @@ TEST (ToneFilters, MemoryRules)
     }
 }
 
+// Once the input stops, the filters' memory is flushed to zero as it falls below 1e-8 on
+// every processor, as the framework does on x86, so a tail ends in exact silence. Each
+// mode is checked where its high-pass at 20 Hz, left to decay, would still be far above
+// the smallest normal float (and so above what flushing denormals would clear).
+TEST (ToneFilters, TailsEndInExactSilence)
+{
+    struct Case
+    {
+        int mode;
+        int silentFrom; // samples after the input stops
+    };
+
+    // The slowest poles fall below 1e-8 after about 50000, 6500 and 9100 samples, and
+    // below 1.2e-38 after about 237000, 30600 and 43300.
+    const Case cases[] { { 0, 96000 }, { 1, 20000 }, { 2, 24000 } };
+    constexpr int checkedLength = 4096;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode);
+        ProcessorHarness harness (1, 44100.0, 512);
+        auto& p = harness.processor;
+        *p.mixParam = 100.0f;
+        *p.filterModeParam = c.mode;
+        *p.toneParam = 20;
+        *p.tonePostParam = 20000;
+
+        harness.processed (TestSignals::noise (1, 4096, 1.0f, 3));
+        const auto tail = harness.processed (TestSignals::constant (1, c.silentFrom + checkedLength, 0.0f));
+
+        ASSERT_NE (tail.getSample (0, 0), 0.0f) << "no tail to decay";
+        for (int i = c.silentFrom; i < c.silentFrom + checkedLength; ++i)
+            ASSERT_EQ (tail.getSample (0, i), 0.0f) << "sample " << i << " after the input stopped";
+    }
+}
+
 // Tone 0 switches the legacy high-pass off without touching its memory, so a positive
 // tone resumes where it stopped.
 TEST (ToneFilters, LegacyHighPassPausesAtToneZero)

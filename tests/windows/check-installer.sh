@@ -107,10 +107,10 @@ for probe_format_path in "$windows_probe|vst3|$vst3_64" "$windows_probe|vst2|$vs
 done
 for format_and_plugins in "vst3|$linux_vst3|$drive_c/$vst3_64" "vst2|$linux_vst2|$drive_c/$vst2_64"; do
     IFS='|' read -r format linux_plugin windows_plugin <<< "$format_and_plugins"
-    cmake "-DLINUX_PROBE=$linux_probe" "-DLINUX_PLUGIN=$linux_plugin" \
-        "-DWINDOWS_RUNNER=$here/run-under-wine.sh;$prefix" "-DWINDOWS_PROBE=$windows_probe" \
-        "-DWINDOWS_PLUGIN=$windows_plugin" "-DFORMAT=$format" "-DWORK_DIR=$work/renderings" \
-        -P "$here/CompareWithLinux.cmake" || fail "the installed $format plug-in does not render like Linux"
+    cmake "-DREFERENCE_PROBE=$linux_probe" "-DREFERENCE_PLUGIN=$linux_plugin" \
+        "-DRUNNER=$here/run-under-wine.sh;$prefix" "-DPROBE=$windows_probe" \
+        "-DPLUGIN=$windows_plugin" "-DFORMAT=$format" -DNAME=windows "-DWORK_DIR=$work/renderings" \
+        -P "$here/../binary/CompareRenderings.cmake" || fail "the installed $format plug-in does not render like Linux"
 done
 
 echo "== install and uninstall while a host has the 64-bit VST2 library open"
