@@ -28,16 +28,13 @@ namespace
         return select (x < lowerLanes, lowerLanes, select (upperLanes < x, upperLanes, x));
     }
 
-    // The legacy filter rounds every output sample below 1e-8 (and NaN) to zero on x86, as
-    // the framework's filter does there; elsewhere the framework leaves it, and so do we.
+    // The legacy filter rounds every output sample below 1e-8 (and NaN) to zero, as the
+    // framework's filter does on x86; cmake/SameFloats.cmake makes the framework do it on
+    // every processor, so this does too.
     Lanes snapToZero (Lanes x) noexcept
     {
-       #if JUCE_INTEL
         const Lanes threshold { 1.0e-8f, 1.0e-8f };
         return (Lanes) ((LaneBits) x & ((x < -threshold) | (x > threshold)));
-       #else
-        return x;
-       #endif
     }
 
     Lanes magnitude (Lanes x) noexcept

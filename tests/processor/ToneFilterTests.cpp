@@ -202,15 +202,15 @@ TEST (ToneFilters, ButterworthFilteringEqualsTheFrameworkPathSampleForSample)
 {
     using Design = juce::dsp::FilterDesign<float>;
     constexpr double rate = 48000.0;
-    const juce::dsp::ProcessSpec spec { rate, 256, 2 };
+    const juce::dsp::ProcessSpec processing { rate, 256, 2 };
 
     for (int order : { 1, 2 })
     {
         SCOPED_TRACE (order);
         ButterworthFilter ours;
         juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> theirs;
-        prepareButterworth (ours, spec);
-        theirs.prepare (spec);
+        prepareButterworth (ours, processing);
+        theirs.prepare (processing);
 
         for (int block = 0; block < 8; ++block)
         {
