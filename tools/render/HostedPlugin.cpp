@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 
+#include "InterruptCleanup.h"
 #include "RenderError.h"
 #include "SavedState.h"
 
@@ -19,33 +20,45 @@ bool isLv2Bundle (const juce::File& file)
 }
 
 // The framework's LV2 host reads every bundle in the user's ~/.lv2 as it starts, where an
-// installed copy with the same URI would be hosted in place of the bundle named.
-std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatWithoutUserBundles()
+// installed copy with the same URI would be hosted in place of the bundle named; it also
+// writes the LV2 definitions it carries into a temporary folder, here put inside the
+// tool's own scratch folder so that an interrupted run leaves nothing behind.
+std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatWithoutUserBundles (const juce::File& scratchFolder)
 {
-    const auto* home = std::getenv ("HOME");
-    const auto homeBefore = home != nullptr ? std::optional<std::string> (home) : std::nullopt;
-    juce::TemporaryFile emptyHome;
-    emptyHome.getFile().createDirectory();
-    setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+    const auto valueOf = [] (const char* name)
+    {
+        const auto* value = std::getenv (name);
+        return value != nullptr ? std::optional<std::string> (value) : std::nullopt;
+    };
+    const auto restore = [] (const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv (name, value->c_str(), 1);
+        else
+            unsetenv (name);
+    };
+
+    const auto homeBefore = valueOf ("HOME"), temporaryBefore = valueOf ("TMPDIR");
+    const auto emptyHome = scratchFolder.getChildFile ("home");
+    emptyHome.createDirectory();
+    setenv ("HOME", emptyHome.getFullPathName().toRawUTF8(), 1);
+    setenv ("TMPDIR", scratchFolder.getFullPathName().toRawUTF8(), 1);
     auto format = std::make_unique<juce::LV2PluginFormat>();
-
-    if (homeBefore)
-        setenv ("HOME", homeBefore->c_str(), 1);
-    else
-        unsetenv ("HOME");
-
-    emptyHome.getFile().deleteRecursively();
+    restore ("HOME", homeBefore);
+    restore ("TMPDIR", temporaryBefore);
+    emptyHome.deleteRecursively();
     return format;
 }
 
 // LV2 plug-ins are known by URI, not by file: the bundle is loaded from a folder of its
 // own, and the plug-ins that appear with it are its plug-ins.
 juce::PluginDescription describeLv2Bundle (juce::LV2PluginFormat& format, const juce::File& bundle,
-                                           const juce::File& folderOfItsOwn)
+                                           const juce::File& link)
 {
     const auto known = format.searchPathsForPlugins ({}, false, false);
+    const auto folderOfItsOwn = link.getParentDirectory();
     folderOfItsOwn.createDirectory();
-    bundle.createSymbolicLink (folderOfItsOwn.getChildFile (bundle.getFileName()), true);
+    bundle.createSymbolicLink (link, true);
 
     for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (folderOfItsOwn.getFullPathName()), false, false))
     {
@@ -92,8 +105,10 @@ HostedPlugin::HostedPlugin (const juce::File& pluginFile, double sampleRate, int
 
     if (isLv2Bundle (pluginFile))
     {
-        auto lv2 = makeLv2FormatWithoutUserBundles();
-        description = describeLv2Bundle (*lv2, pluginFile, lv2Folder.getFile());
+        registerUnfinishedFile (lv2Folder.getFile().getFullPathName().toRawUTF8());
+        lv2Folder.getFile().createDirectory();
+        auto lv2 = makeLv2FormatWithoutUserBundles (lv2Folder.getFile());
+        description = describeLv2Bundle (*lv2, pluginFile, lv2Folder.getFile().getChildFile ("bundle").getChildFile (pluginFile.getFileName()));
         formats.addFormat (lv2.release());
     }
     else
@@ -113,6 +128,7 @@ HostedPlugin::~HostedPlugin()
     // The instance has to go before the formats that unload its module.
     instance.reset();
     lv2Folder.getFile().deleteRecursively();
+    forgetUnfinishedFile (lv2Folder.getFile().getFullPathName().toRawUTF8());
 }
 
 juce::File HostedPlugin::findDefaultPlugin()

@@ -32,7 +32,7 @@ private:
     // state is loaded (or they would undo it), and the state's values to the host after.
     void exchangeParameterMessages();
 
-    // Where an LV2 bundle is shown to the LV2 host alone.
+    // Where an LV2 bundle is shown to the LV2 host alone, and the host's own scratch files.
     juce::TemporaryFile lv2Folder;
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription description;
