@@ -159,7 +159,9 @@ run_step()
     for ((i = 0; i < ${#all[@]}; i += 2)); do
         if [ "${all[i]}" = "$1" ]; then
             echo "== test step: $1"
+            local started=$SECONDS
             "${all[i + 1]}"
+            echo "== test step $1 passed in $((SECONDS - started)) s"
             return
         fi
     done
