@@ -1,12 +1,14 @@
 # The framework: Debian's JUCE package, and the settings every binary compiles it with.
 
 include("${CMAKE_CURRENT_LIST_DIR}/XmlParserMend.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/HostStateMend.cmake")
 
 if(WIN32)
     include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")
 else()
     find_package(JUCE 7.0.5 CONFIG REQUIRED)
     krellform_mend_juce_core_xml_parser("${JUCE_MODULES_DIR}")
+    krellform_mend_host_state_readers("${JUCE_MODULES_DIR}")
 endif()
 
 # The JUCE modules the plug-in's own code is written against. Every binary that links

@@ -205,21 +205,6 @@ endfunction()
 # next to it.
 function(krellform_mend_juce_core_xml_parser modules_dir)
     set(mended_dir "${CMAKE_BINARY_DIR}/juce-core-mended")
-    set(unity_source juce_core/juce_core.cpp)
-
-    file(READ "${modules_dir}/${unity_source}" unity_text)
-    string(REGEX REPLACE "#include \"([^\"]+)\"" "#include \"${modules_dir}/juce_core/\\1\"" unity_text "${unity_text}")
-    krellform_replace_exactly(unity_text
-        "#include \"${modules_dir}/juce_core/xml/juce_XmlDocument.cpp\""
-        "#include \"xml/juce_XmlDocument.cpp\""
-        ${unity_source})
-    krellform_write_framework_text("${mended_dir}/juce_core.cpp" "${unity_text}")
     krellform_write_mended_xml_parser("${modules_dir}" "${mended_dir}/xml/juce_XmlDocument.cpp")
-
-    get_target_property(juce_core_sources juce_core INTERFACE_SOURCES)
-    list(TRANSFORM juce_core_sources REPLACE "^${modules_dir}/${unity_source}$" "${mended_dir}/juce_core.cpp")
-    if(NOT "${mended_dir}/juce_core.cpp" IN_LIST juce_core_sources)
-        message(FATAL_ERROR "juce_core no longer compiles ${modules_dir}/${unity_source}: check it by hand")
-    endif()
-    set_property(TARGET juce_core PROPERTY INTERFACE_SOURCES "${juce_core_sources}")
+    krellform_compile_mended_unity("${modules_dir}" juce_core juce_core.cpp xml/juce_XmlDocument.cpp "${mended_dir}" juce_core)
 endfunction()
