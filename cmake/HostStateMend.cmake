@@ -9,10 +9,12 @@
 #   the plug-in keeps its settings.
 # - The wrapper's data is read as a ValueTree, which reads one level of the stack per
 #   level of nesting, reserves room for as many children as the data claims and reads
-#   as many properties as it claims even after the data has run out. The mended reader
-#   refuses data nested deeper than anything the framework writes, reserves no more
-#   children than there are bytes left, and stops at the end of the data; the wrapper
-#   refuses the whole block when its data does not read as a tree.
+#   as many properties as it claims even after the data has run out; a property's value
+#   reads nested arrays by recursion as well, as many items as it claims, and reserves
+#   as many bytes as a binary value claims. The mended readers refuse data nested deeper
+#   than anything the framework writes and reserve no more than there are bytes left;
+#   data that nests too deep or ends before what it claims reads as no tree
+#   (ValueTree::readFromData), and the wrapper then refuses the whole block.
 # The VST2 wrapper hands the host's chunk and its size to the processor as they are, and
 # the LV2 wrapper decodes its base64 text within the size the host gives: neither reads
 # a length out of the data.
@@ -124,17 +126,25 @@ function(krellform_write_mended_value_tree_reader modules_dir destination)
 
     set(limits [=[
 // Added by the build: the limits against damaged data.
+namespace VariantReadLimits
+{
+    extern thread_local bool cutShort;
+}
+
 namespace ValueTreeReadLimits
 {
     // The framework writes flat trees; nothing real nests nearly this deep, and it fits
     // any thread's stack many times over.
     constexpr int maximumNesting = 256;
     static thread_local int nesting = 0;
-    static thread_local bool tooDeep = false;
+
+    // Set when the tree nests too deep or claims more properties or children than the
+    // data holds.
+    static thread_local bool cutShort = false;
 
     struct NestingLevel
     {
-        NestingLevel() noexcept              { if (nesting++ == 0) tooDeep = false; }
+        NestingLevel() noexcept              { if (nesting++ == 0) cutShort = VariantReadLimits::cutShort = false; }
         ~NestingLevel()                      { --nesting; }
         bool isTooDeep() const noexcept      { return nesting > maximumNesting; }
     };
@@ -153,16 +163,34 @@ namespace ValueTreeReadLimits
 
     if (level.isTooDeep())
     {
-        ValueTreeReadLimits::tooDeep = true;
+        ValueTreeReadLimits::cutShort = true;
         return {};
     }
 
 ]=])
     krellform_replace_exactly(text "${reader_start}" "${limits}${reader_start}${reader_depth_check}" ${reader_source})
 
-    set(property_loop "    for (int i = 0; i < numProps; ++i)\n")
-    set(property_loop_stopping "    for (int i = 0; i < numProps && ! input.isExhausted(); ++i)\n")
+    set(property_loop "    for (int i = 0; i < numProps; ++i)\n    {\n")
+    set(property_loop_stopping [=[    for (int i = 0; i < numProps; ++i)
+    {
+        if (input.isExhausted())
+        {
+            ValueTreeReadLimits::cutShort = true;
+            break;
+        }
+
+]=])
     krellform_replace_exactly(text "${property_loop}" "${property_loop_stopping}" ${reader_source})
+
+    set(missing_child "        if (! child.isValid())\n            return v;\n")
+    set(missing_child_refused [=[
+        if (! child.isValid())
+        {
+            ValueTreeReadLimits::cutShort = true;
+            return v;
+        }
+]=])
+    krellform_replace_exactly(text "${missing_child}" "${missing_child_refused}" ${reader_source})
 
     set(reservation "v.object->children.ensureStorageAllocated (numChildren);")
     set(reservation_bounded "v.object->children.ensureStorageAllocated (ValueTreeReadLimits::childrenThatFit (input, numChildren));")
@@ -171,27 +199,89 @@ namespace ValueTreeReadLimits
     set(data_reader "    MemoryInputStream in (data, numBytes, false);\n    return readFromStream (in);\n")
     set(data_reader_refusing [=[    MemoryInputStream in (data, numBytes, false);
     auto tree = readFromStream (in);
-    return ValueTreeReadLimits::tooDeep ? ValueTree() : tree;
+    return ValueTreeReadLimits::cutShort || VariantReadLimits::cutShort ? ValueTree() : tree;
 ]=])
     krellform_replace_exactly(text "${data_reader}" "${data_reader_refusing}" ${reader_source})
 
     krellform_write_framework_text("${destination}" "${text}")
 endfunction()
 
-# Points the targets of this build that compile the VST3 wrapper and juce_data_structures
-# at copies of their unity sources that take the mended files from beside them.
-function(krellform_mend_host_state_readers modules_dir)
-    set(mended_dir "${CMAKE_BINARY_DIR}/juce-host-state-mended")
+# Writes the mended copy of modules_dir's juce_Variant.cpp to destination.
+function(krellform_write_mended_variant_reader modules_dir destination)
+    set(reader_source juce_core/containers/juce_Variant.cpp)
+    file(READ "${modules_dir}/${reader_source}" text)
 
-    krellform_mended_vst3_wrapper_text("${modules_dir}" wrapper_text)
-    string(REPLACE "#include \"../utility/" "#include \"${modules_dir}/juce_audio_plugin_client/utility/"
-        wrapper_text "${wrapper_text}")
-    krellform_write_framework_text("${mended_dir}/VST3/juce_VST3_Wrapper.cpp" "${wrapper_text}")
-    krellform_compile_mended_unity("${modules_dir}" juce_audio_plugin_client juce_audio_plugin_client_VST3.cpp
-        VST3/juce_VST3_Wrapper.cpp "${mended_dir}"
-        juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
+    set(limits [=[
+// Added by the build: the limits against damaged data.
+namespace VariantReadLimits
+{
+    // As deep as a value tree may nest; nothing the framework writes comes close.
+    constexpr int maximumNesting = 256;
+    static thread_local int nesting = 0;
 
-    krellform_write_mended_value_tree_reader("${modules_dir}" "${mended_dir}/values/juce_ValueTree.cpp")
-    krellform_compile_mended_unity("${modules_dir}" juce_data_structures juce_data_structures.cpp
-        values/juce_ValueTree.cpp "${mended_dir}" juce_data_structures)
+    // Set when a value nests too deep or claims more items than the data holds; the
+    // value tree reader clears it and refuses the tree it was reading.
+    thread_local bool cutShort = false;
+
+    struct NestingLevel
+    {
+        NestingLevel() noexcept              { ++nesting; }
+        ~NestingLevel()                      { --nesting; }
+        bool isTooDeep() const noexcept      { return nesting > maximumNesting; }
+    };
+
+    // No more bytes than the stream still holds, when it knows.
+    static int bytesThatFit (InputStream& input, int numBytes) noexcept
+    {
+        const auto bytesLeft = input.getNumBytesRemaining();
+        return bytesLeft < 0 ? numBytes : (int) jlimit ((int64) 0, (int64) numBytes, bytesLeft);
+    }
+}
+
+]=])
+    set(reader_start "var var::readFromStream (InputStream& input)\n{\n")
+    set(reader_depth_check [=[    const VariantReadLimits::NestingLevel level;
+
+    if (level.isTooDeep())
+    {
+        // What follows a value nested this deep cannot be read either.
+        VariantReadLimits::cutShort = true;
+        input.skipNextBytes (std::numeric_limits<int>::max());
+        return {};
+    }
+
+]=])
+    krellform_replace_exactly(text "${reader_start}" "${limits}${reader_start}${reader_depth_check}" ${reader_source})
+
+    set(array_item "                    destArray->add (readFromStream (input));\n")
+    set(array_item_checked [=[
+                {
+                    if (input.isExhausted())
+                    {
+                        VariantReadLimits::cutShort = true;
+                        break;
+                    }
+
+                    destArray->add (readFromStream (input));
+                }
+]=])
+    krellform_replace_exactly(text "${array_item}" "${array_item_checked}" ${reader_source})
+
+    set(binary_block [=[
+                MemoryBlock mb ((size_t) numBytes - 1);
+
+                if (numBytes > 1)
+                {
+                    const int numRead = input.read (mb.getData(), numBytes - 1);
+]=])
+    set(binary_block_bounded [=[
+                MemoryBlock mb ((size_t) VariantReadLimits::bytesThatFit (input, numBytes - 1));
+
+                if (mb.getSize() > 0)
+                {
+                    const int numRead = input.read (mb.getData(), (int) mb.getSize());
+]=])
+    krellform_replace_exactly(text "${binary_block}" "${binary_block_bounded}" ${reader_source})
+
+    krellform_write_framework_text("${destination}" "${text}")
 endfunction()

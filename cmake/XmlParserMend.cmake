@@ -21,8 +21,8 @@
 #   and attribute name goes into the framework's global string pool, whose inserts cost
 #   time in proportion to its size; the mended parser refuses a document of more names
 #   than any real document has.
-# Every binary compiles juce_core with the mended parser; the repository never holds
-# JUCE itself.
+# Every binary compiles juce_core with the mended parser (cmake/Framework.cmake); the
+# repository never holds JUCE itself.
 
 # Writes the mended copy of modules_dir's juce_XmlDocument.cpp to destination.
 function(krellform_write_mended_xml_parser modules_dir destination)
@@ -198,13 +198,4 @@ namespace XmlParserLimits
         "${text_instruction_check}${text_comment_check}"
         ${parser_source})
     krellform_write_framework_text("${destination}" "${parser_text}")
-endfunction()
-
-# Points the juce_core target of this build at a copy of its unity source that reads
-# every file from modules_dir except the parser, which it takes from the mended copy
-# next to it.
-function(krellform_mend_juce_core_xml_parser modules_dir)
-    set(mended_dir "${CMAKE_BINARY_DIR}/juce-core-mended")
-    krellform_write_mended_xml_parser("${modules_dir}" "${mended_dir}/xml/juce_XmlDocument.cpp")
-    krellform_compile_mended_unity("${modules_dir}" juce_core juce_core.cpp xml/juce_XmlDocument.cpp "${mended_dir}" juce_core)
 endfunction()

@@ -14,7 +14,8 @@ file(COPY "${debian_juce_modules_dir}/" DESTINATION "${JUCE_MODULES_DIR}"
     PATTERN "juce_win32_ComSmartPtr.h" EXCLUDE
     PATTERN "juce_XmlDocument.cpp" EXCLUDE
     PATTERN "juce_VST3_Wrapper.cpp" EXCLUDE
-    PATTERN "juce_ValueTree.cpp" EXCLUDE)
+    PATTERN "juce_ValueTree.cpp" EXCLUDE
+    PATTERN "juce_Variant.cpp" EXCLUDE)
 
 file(READ "${debian_juce_modules_dir}/${com_header}" com_text)
 krellform_replace_exactly(com_text
@@ -27,4 +28,5 @@ krellform_write_mended_xml_parser("${debian_juce_modules_dir}" "${JUCE_MODULES_D
 
 krellform_mended_vst3_wrapper_text("${debian_juce_modules_dir}" vst3_wrapper_text)
 krellform_write_framework_text("${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp" "${vst3_wrapper_text}")
+krellform_write_mended_variant_reader("${debian_juce_modules_dir}" "${JUCE_MODULES_DIR}/juce_core/containers/juce_Variant.cpp")
 krellform_write_mended_value_tree_reader("${debian_juce_modules_dir}" "${JUCE_MODULES_DIR}/juce_data_structures/values/juce_ValueTree.cpp")

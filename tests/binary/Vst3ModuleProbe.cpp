@@ -247,8 +247,14 @@ namespace
         return bytes + textBytes ("JUCEPrivateData");
     }
 
-    // The private data as a value tree: its type, then its properties, then its children.
-    const Bytes bypassOff = textBytes (std::string ("JUCEPrivateData\0\x01\x01" "Bypass\0\x01\x01\x03\0", 29));
+    // The private data as a value tree: its type, one property "Bypass" of the value given
+    // (its size in bytes, its kind and what follows), no children.
+    Bytes privateDataWithBypass (const Bytes& value)
+    {
+        return textBytes (std::string ("JUCEPrivateData\0\x01\x01" "Bypass\0", 25)) + value + Bytes { 0 };
+    }
+
+    const Bytes bypassOff = privateDataWithBypass ({ 1, 1, 3 });
 
     Bytes envelopeAround (const Bytes& block)
     {
@@ -324,6 +330,15 @@ namespace
         const Bytes markerCut (whole.begin(), whole.end() - 1), withoutZeroBytes (whole.begin() + 8, whole.end());
         const auto deepPrivateData = nestedPrivateData (1000000);
 
+        // Arrays, each holding the next, and a value at the bottom.
+        Bytes nestedArrays;
+        for (int level = 0; level < 1000000; ++level)
+            nestedArrays.insert (nestedArrays.end(), { 1, 1, 7, 1, 1 });
+        nestedArrays.insert (nestedArrays.end(), { 1, 1, 3 });
+        const auto deepBypass = privateDataWithBypass (nestedArrays);
+        const auto manyItems = privateDataWithBypass ({ 1, 1, 7, 4, 0xff, 0xff, 0xff, 0x7f });
+        const auto manyBytes = privateDataWithBypass ({ 4, 0xff, 0xff, 0xff, 0x7f, 8 });
+
         constexpr size_t vstwHeaderSizeAt = 4, bankChunkSizeAt = 172;
         enum Outcome { kept, load };
 
@@ -342,9 +357,12 @@ namespace
             { "trailer without its zero bytes",    bankAround (withoutZeroBytes),                   kept },
             { "private data nested a million deep", withTrailer (deepPrivateData, deepPrivateData.size()), kept },
             { "private data claiming 2^31 properties",
-              withTrailer (textBytes (std::string ("JUCEPrivateData\0\x04\xff\xff\xff\x7f", 21)), 21), load },
+              withTrailer (textBytes (std::string ("JUCEPrivateData\0\x04\xff\xff\xff\x7f", 21)), 21), kept },
             { "private data claiming 2^31 children",
-              withTrailer (textBytes (std::string ("JUCEPrivateData\0\0\x04\xff\xff\xff\x7f", 22)), 22), load },
+              withTrailer (textBytes (std::string ("JUCEPrivateData\0\0\x04\xff\xff\xff\x7f", 22)), 22), kept },
+            { "private value nested a million deep", withTrailer (deepBypass, deepBypass.size()),  kept },
+            { "private value claiming 2^31 items", withTrailer (manyItems, manyItems.size()),       kept },
+            { "private value claiming 2^31 bytes", withTrailer (manyBytes, manyBytes.size()),       load },
             { "VST2 header size past the block",   withField (loaded, vstwHeaderSizeAt, 0x7ffffff0), kept },
             { "VST2 bank cut short",               Bytes (loaded.begin(), loaded.begin() + 30),     kept },
             { "VST2 bank chunk size negative",     withField (loaded, bankChunkSizeAt, 0x80000000), kept },
