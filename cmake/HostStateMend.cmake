@@ -219,8 +219,8 @@ namespace VariantReadLimits
     constexpr int maximumNesting = 256;
     static thread_local int nesting = 0;
 
-    // Set when a value nests too deep or claims more items than the data holds; the
-    // value tree reader clears it and refuses the tree it was reading.
+    // Set when a value nests too deep or claims more items or bytes than the data holds;
+    // the value tree reader clears it and refuses the tree it was reading.
     thread_local bool cutShort = false;
 
     struct NestingLevel
@@ -234,7 +234,12 @@ namespace VariantReadLimits
     static int bytesThatFit (InputStream& input, int numBytes) noexcept
     {
         const auto bytesLeft = input.getNumBytesRemaining();
-        return bytesLeft < 0 ? numBytes : (int) jlimit ((int64) 0, (int64) numBytes, bytesLeft);
+
+        if (bytesLeft < 0 || bytesLeft >= numBytes)
+            return numBytes;
+
+        cutShort = true;
+        return (int) bytesLeft;
     }
 }
 

@@ -362,7 +362,7 @@ namespace
               withTrailer (textBytes (std::string ("JUCEPrivateData\0\0\x04\xff\xff\xff\x7f", 22)), 22), kept },
             { "private value nested a million deep", withTrailer (deepBypass, deepBypass.size()),  kept },
             { "private value claiming 2^31 items", withTrailer (manyItems, manyItems.size()),       kept },
-            { "private value claiming 2^31 bytes", withTrailer (manyBytes, manyBytes.size()),       load },
+            { "private value claiming 2^31 bytes", withTrailer (manyBytes, manyBytes.size()),       kept },
             { "VST2 header size past the block",   withField (loaded, vstwHeaderSizeAt, 0x7ffffff0), kept },
             { "VST2 bank cut short",               Bytes (loaded.begin(), loaded.begin() + 30),     kept },
             { "VST2 bank chunk size negative",     withField (loaded, bankChunkSizeAt, 0x80000000), kept },
