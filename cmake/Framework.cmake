@@ -1,12 +1,34 @@
 # The framework: Debian's JUCE package, and the settings every binary compiles it with.
 
 include("${CMAKE_CURRENT_LIST_DIR}/XmlParserMend.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/HostStateMend.cmake")
 
 if(WIN32)
     include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")
 else()
     find_package(JUCE 7.0.5 CONFIG REQUIRED)
-    krellform_mend_juce_core_xml_parser("${JUCE_MODULES_DIR}")
+
+    # Debian's modules compile where they are; the targets' unity sources are swapped for
+    # copies that take the mended files from the build tree.
+    set(mended_dir "${CMAKE_BINARY_DIR}/juce-mended")
+    krellform_write_mended_xml_parser("${JUCE_MODULES_DIR}" "${mended_dir}/juce_core/xml/juce_XmlDocument.cpp")
+    krellform_write_mended_variant_reader("${JUCE_MODULES_DIR}" "${mended_dir}/juce_core/containers/juce_Variant.cpp")
+    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_core juce_core.cpp "${mended_dir}"
+        FILES xml/juce_XmlDocument.cpp containers/juce_Variant.cpp TARGETS juce_core)
+
+    krellform_write_mended_value_tree_reader("${JUCE_MODULES_DIR}"
+        "${mended_dir}/juce_data_structures/values/juce_ValueTree.cpp")
+    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_data_structures juce_data_structures.cpp "${mended_dir}"
+        FILES values/juce_ValueTree.cpp TARGETS juce_data_structures)
+
+    # The wrapper's own includes are relative to where it lies in the modules.
+    krellform_mended_vst3_wrapper_text("${JUCE_MODULES_DIR}" vst3_wrapper_text)
+    string(REPLACE "#include \"../utility/" "#include \"${JUCE_MODULES_DIR}/juce_audio_plugin_client/utility/"
+        vst3_wrapper_text "${vst3_wrapper_text}")
+    krellform_write_framework_text("${mended_dir}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp" "${vst3_wrapper_text}")
+    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_VST3.cpp
+        "${mended_dir}" FILES VST3/juce_VST3_Wrapper.cpp
+        TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
 endif()
 
 # The JUCE modules the plug-in's own code is written against. Every binary that links

@@ -21,8 +21,8 @@
 #   and attribute name goes into the framework's global string pool, whose inserts cost
 #   time in proportion to its size; the mended parser refuses a document of more names
 #   than any real document has.
-# Every binary compiles juce_core with the mended parser; the repository never holds
-# JUCE itself.
+# Every binary compiles juce_core with the mended parser (cmake/Framework.cmake); the
+# repository never holds JUCE itself.
 
 # Writes the mended copy of modules_dir's juce_XmlDocument.cpp to destination.
 function(krellform_write_mended_xml_parser modules_dir destination)
@@ -198,28 +198,4 @@ namespace XmlParserLimits
         "${text_instruction_check}${text_comment_check}"
         ${parser_source})
     krellform_write_framework_text("${destination}" "${parser_text}")
-endfunction()
-
-# Points the juce_core target of this build at a copy of its unity source that reads
-# every file from modules_dir except the parser, which it takes from the mended copy
-# next to it.
-function(krellform_mend_juce_core_xml_parser modules_dir)
-    set(mended_dir "${CMAKE_BINARY_DIR}/juce-core-mended")
-    set(unity_source juce_core/juce_core.cpp)
-
-    file(READ "${modules_dir}/${unity_source}" unity_text)
-    string(REGEX REPLACE "#include \"([^\"]+)\"" "#include \"${modules_dir}/juce_core/\\1\"" unity_text "${unity_text}")
-    krellform_replace_exactly(unity_text
-        "#include \"${modules_dir}/juce_core/xml/juce_XmlDocument.cpp\""
-        "#include \"xml/juce_XmlDocument.cpp\""
-        ${unity_source})
-    krellform_write_framework_text("${mended_dir}/juce_core.cpp" "${unity_text}")
-    krellform_write_mended_xml_parser("${modules_dir}" "${mended_dir}/xml/juce_XmlDocument.cpp")
-
-    get_target_property(juce_core_sources juce_core INTERFACE_SOURCES)
-    list(TRANSFORM juce_core_sources REPLACE "^${modules_dir}/${unity_source}$" "${mended_dir}/juce_core.cpp")
-    if(NOT "${mended_dir}/juce_core.cpp" IN_LIST juce_core_sources)
-        message(FATAL_ERROR "juce_core no longer compiles ${modules_dir}/${unity_source}: check it by hand")
-    endif()
-    set_property(TARGET juce_core PROPERTY INTERFACE_SOURCES "${juce_core_sources}")
 endfunction()

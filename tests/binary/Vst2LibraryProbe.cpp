@@ -314,6 +314,64 @@ namespace
                             "filter mode after setting the program chunk");
         report.expectEqual (instance.getChunk (0), defaultState, "bank chunk after setting the program chunk");
     }
+
+    // Damaged chunks handed back by a host: the plug-in must not crash, and keeps its
+    // settings unless what the damage leaves is a whole state of its own.
+    void checkDamagedChunks (ProbeReport& report, Vst2Instance& instance)
+    {
+        report.beginCase ("damaged chunks");
+
+        const auto current = expected::stateWithFilterMode ('2');
+        const auto whole = expected::stateWithFilterMode ('0');
+        const auto text = whole.size() - 9;
+
+        const auto withLength = [&] (std::uint32_t lengthField)
+        {
+            const auto header = StateEnvelope::header (StateEnvelope::magic, lengthField);
+            auto chunk = whole;
+            std::copy (header.begin(), header.end(), chunk.begin());
+            return chunk;
+        };
+
+        std::string nested ("<root>");
+        for (int level = 0; level < 1000000; ++level)
+            nested += "<a>";
+        const auto deep = StateEnvelope::around (nested);
+
+        enum Outcome { kept, load };
+        struct DamagedChunk { const char* what; Bytes chunk; VstIntPtr sizeField; Outcome outcome; };
+
+        const auto ownSize = static_cast<VstIntPtr> (whole.size());
+
+        const DamagedChunk chunks[] {
+            { "undamaged",                            whole,                                   ownSize, load },
+            { "text length larger than the chunk",    withLength (0x7fffffff),                 ownSize, load },
+            { "text length negative",                 withLength (0x80000000),                 ownSize, kept },
+            { "text length wrapping",                 withLength (0xffffffff),                 ownSize, kept },
+            { "text length 0",                        withLength (0),                          ownSize, kept },
+            { "text length too small",                withLength (10),                         ownSize, kept },
+            { "chunk cut inside the text",            Bytes (whole.begin(), whole.begin() + 8 + static_cast<std::ptrdiff_t> (text / 2)),
+                                                      static_cast<VstIntPtr> (8 + text / 2),   kept },
+            { "only the magic",                       Bytes (whole.begin(), whole.begin() + 4), 4,     kept },
+            { "size from the host 0",                 whole,                                   0,       kept },
+            { "size from the host negative",          whole,                                   -1,      kept },
+            { "text nested a million deep",           Bytes (deep.begin(), deep.end()),
+                                                      static_cast<VstIntPtr> (deep.size()),    kept },
+        };
+
+        for (int index : { 0, 1 })
+        {
+            for (auto row : chunks)
+            {
+                instance.setChunk (0, current);
+                instance.dispatch (request::setChunk, index, row.sizeField, row.chunk.data());
+
+                report.expect (instance.getChunk (0) == (row.outcome == kept ? current : whole),
+                               std::string (row.what) + " at index " + std::to_string (index)
+                                   + (row.outcome == kept ? ": the state is kept" : ": the state loads"));
+            }
+        }
+    }
 }
 
 void probeVst2Library (ProbeReport& report, const std::string& path)
@@ -346,5 +404,6 @@ void probeVst2Library (ProbeReport& report, const std::string& path)
     checkCapabilities (report, instance);
     checkVst3ReplacementId (report, instance);
     checkStateChunks (report, instance);
+    checkDamagedChunks (report, instance);
     checkParameterTexts (report, instance);
 }

@@ -9,6 +9,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include <cstdint>
 #include <cstring>
 
 using namespace Steinberg;
@@ -199,29 +200,65 @@ namespace
         }
     }
 
-    // getState writes a VST2-compatible bank around the processor's block, so that a project
-    // saved with the VST2 build opens with this one, and appends the framework's trailer.
+    void appendBigEndian (Bytes& bytes, std::uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back (static_cast<std::uint8_t> (value >> shift));
+    }
+
+    void appendLittleEndian (Bytes& bytes, std::uint64_t value)
+    {
+        for (int shift = 0; shift < 64; shift += 8)
+            bytes.push_back (static_cast<std::uint8_t> (value >> shift));
+    }
+
+    Bytes operator+ (Bytes first, const Bytes& second)
+    {
+        first.insert (first.end(), second.begin(), second.end());
+        return first;
+    }
+
+    Bytes textBytes (const std::string& text)
+    {
+        return Bytes (text.begin(), text.end());
+    }
+
+    // getState writes a VST2-compatible bank around its chunk, so that a project saved
+    // with the VST2 build opens with this one: "VstW", header size 8, version 1, not
+    // bypassed; then the bank "CcnK" and its size, "FBCh", bank version 2, 'Hzvk',
+    // plug-in version 0x10300, no programs, 128 reserved bytes, the chunk size and the chunk.
+    Bytes bankAround (const Bytes& chunk)
+    {
+        Bytes state { 'V', 's', 't', 'W', 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 'C', 'c', 'n', 'K' };
+        appendBigEndian (state, static_cast<std::uint32_t> (152 + chunk.size()));
+        state.insert (state.end(), { 'F', 'B', 'C', 'h', 0, 0, 0, 2, 'H', 'z', 'v', 'k', 0, 1, 3, 0, 0, 0, 0, 0 });
+        state.resize (state.size() + 128, 0);
+        appendBigEndian (state, static_cast<std::uint32_t> (chunk.size()));
+        return state + chunk;
+    }
+
+    // What the framework appends to the processor's block: eight zero bytes, its private
+    // data, the size of that data as sizeField says and the marker that ends the state.
+    Bytes trailer (const Bytes& privateData, std::uint64_t sizeField)
+    {
+        Bytes bytes (8, 0);
+        bytes.insert (bytes.end(), privateData.begin(), privateData.end());
+        appendLittleEndian (bytes, sizeField);
+        return bytes + textBytes ("JUCEPrivateData");
+    }
+
+    // The private data as a value tree: its type, one property "Bypass" of the value given
+    // (its size in bytes, its kind and what follows), no children.
+    Bytes privateDataWithBypass (const Bytes& value)
+    {
+        return textBytes (std::string ("JUCEPrivateData\0\x01\x01" "Bypass\0", 25)) + value + Bytes { 0 };
+    }
+
+    const Bytes bypassOff = privateDataWithBypass ({ 1, 1, 3 });
+
     Bytes envelopeAround (const Bytes& block)
     {
-        // "VstW", header size 8, version 1, not bypassed; then the bank "CcnK" of 502 bytes,
-        // "FBCh", bank version 2, 'Hzvk', plug-in version 0x10300, no programs, 124 reserved
-        // bytes and the chunk size 350: the 290-byte block and the 60-byte trailer.
-        Bytes state {
-            'V', 's', 't', 'W', 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0,
-            'C', 'c', 'n', 'K', 0, 0, 0x01, 0xf6, 'F', 'B', 'C', 'h', 0, 0, 0, 2,
-            'H', 'z', 'v', 'k', 0, 1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-        state.resize (state.size() + 124, 0);
-        state.insert (state.end(), { 0, 0, 0x01, 0x5e });
-        state.insert (state.end(), block.begin(), block.end());
-
-        // Eight zero bytes, the framework's private data (bypass off) as a value tree, its
-        // size 29 and the marker that ends the state.
-        const std::string trailer ("\0\0\0\0\0\0\0\0"
-                                   "JUCEPrivateData\0\x01\x01" "Bypass\0\x01\x01\x03\0"
-                                   "\x1d\0\0\0\0\0\0\0"
-                                   "JUCEPrivateData", 60);
-        state.insert (state.end(), trailer.begin(), trailer.end());
-        return state;
+        return bankAround (block + trailer (bypassOff, bypassOff.size()));
     }
 
     void checkState (ProbeReport& report, Vst::IComponent& component)
@@ -239,6 +276,113 @@ namespace
         MemoryStream savedAgain;
         component.getState (&savedAgain);
         report.expectEqual (savedAgain.getContent(), toRestore.getContent(), "state after restoring another one");
+    }
+
+    // A value tree nested levels deep below the private data's own.
+    Bytes nestedPrivateData (int levels)
+    {
+        auto data = textBytes (std::string ("JUCEPrivateData\0\0\x01\x01", 19));
+
+        for (int level = 0; level < levels; ++level)
+            data.insert (data.end(), { 'a', 0, 0, 1, 1 });
+
+        data.insert (data.end(), { 'a', 0, 0, 0 });
+        return data;
+    }
+
+    // A .vstpreset file: "VST3", version 1, a 32-byte class ID, the offset of its chunk
+    // list and, at that offset, the list with one "Comp" entry.
+    Bytes presetFile (std::uint64_t listOffset, std::uint64_t componentOffset, std::uint64_t componentSize)
+    {
+        Bytes file { 'V', 'S', 'T', '3', 1, 0, 0, 0 };
+        file.resize (40, '0');
+        appendLittleEndian (file, listOffset);
+        file = file + textBytes ("List") + Bytes { 1, 0, 0, 0 } + textBytes ("Comp");
+        appendLittleEndian (file, componentOffset);
+        appendLittleEndian (file, componentSize);
+        return file;
+    }
+
+    // Damaged project data handed back by a host: the component must not crash, and keeps
+    // its settings unless what the damage leaves is a whole state of its own.
+    void checkDamagedStates (ProbeReport& report, Vst::IComponent& component)
+    {
+        report.beginCase ("damaged states");
+
+        const auto current = envelopeAround (expected::stateWithFilterMode ('2'));
+        const auto block = expected::stateWithFilterMode ('0');
+        const auto loaded = envelopeAround (block);
+
+        const auto withTrailer = [&] (const Bytes& privateData, std::uint64_t sizeField)
+        {
+            return bankAround (block + trailer (privateData, sizeField));
+        };
+
+        const auto withField = [] (Bytes state, size_t offset, std::uint32_t value)
+        {
+            Bytes field;
+            appendBigEndian (field, value);
+            std::copy (field.begin(), field.end(), state.begin() + static_cast<std::ptrdiff_t> (offset));
+            return state;
+        };
+
+        const auto whole = trailer (bypassOff, bypassOff.size());
+        const Bytes markerCut (whole.begin(), whole.end() - 1), withoutZeroBytes (whole.begin() + 8, whole.end());
+        const auto deepPrivateData = nestedPrivateData (1000000);
+
+        // Arrays, each holding the next, and a value at the bottom.
+        Bytes nestedArrays;
+        for (int level = 0; level < 1000000; ++level)
+            nestedArrays.insert (nestedArrays.end(), { 1, 1, 7, 1, 1 });
+        nestedArrays.insert (nestedArrays.end(), { 1, 1, 3 });
+        const auto deepBypass = privateDataWithBypass (nestedArrays);
+        const auto manyItems = privateDataWithBypass ({ 1, 1, 7, 4, 0xff, 0xff, 0xff, 0x7f });
+        const auto manyBytes = privateDataWithBypass ({ 4, 0xff, 0xff, 0xff, 0x7f, 8 });
+
+        constexpr size_t vstwHeaderSizeAt = 4, bankChunkSizeAt = 172;
+        enum Outcome { kept, load };
+
+        struct DamagedState { const char* what; Bytes state; Outcome outcome; };
+
+        const DamagedState states[] {
+            { "undamaged",                         loaded,                                          load },
+            { "without the framework's trailer",   bankAround (block),                              load },
+            { "trailer marker cut short",          bankAround (block + markerCut),                  load },
+            { "private data size 0",               withTrailer (bypassOff, 0),                      load },
+            { "private data size one too large",   withTrailer (bypassOff, bypassOff.size() + 1),   kept },
+            { "private data size past the block",  withTrailer (bypassOff, 400),                    kept },
+            { "private data size negative",        withTrailer (bypassOff, std::uint64_t (-29)),    kept },
+            { "private data size wrapping",        withTrailer (bypassOff, ~std::uint64_t (0)),     kept },
+            { "private data size huge",            withTrailer (bypassOff, std::uint64_t (1) << 63), kept },
+            { "trailer without its zero bytes",    bankAround (withoutZeroBytes),                   kept },
+            { "private data nested a million deep", withTrailer (deepPrivateData, deepPrivateData.size()), kept },
+            { "private data claiming 2^31 properties",
+              withTrailer (textBytes (std::string ("JUCEPrivateData\0\x04\xff\xff\xff\x7f", 21)), 21), kept },
+            { "private data claiming 2^31 children",
+              withTrailer (textBytes (std::string ("JUCEPrivateData\0\0\x04\xff\xff\xff\x7f", 22)), 22), kept },
+            { "private value nested a million deep", withTrailer (deepBypass, deepBypass.size()),  kept },
+            { "private value claiming 2^31 items", withTrailer (manyItems, manyItems.size()),       kept },
+            { "private value claiming 2^31 bytes", withTrailer (manyBytes, manyBytes.size()),       kept },
+            { "VST2 header size past the block",   withField (loaded, vstwHeaderSizeAt, 0x7ffffff0), kept },
+            { "VST2 bank cut short",               Bytes (loaded.begin(), loaded.begin() + 30),     kept },
+            { "VST2 bank chunk size negative",     withField (loaded, bankChunkSizeAt, 0x80000000), kept },
+            { "preset chunk list past the file",   presetFile (0x7fffff00, 0, 0),                   kept },
+            { "preset component before the file",  presetFile (48, std::uint64_t (-100000), 100076), kept },
+        };
+
+        for (const auto& row : states)
+        {
+            MemoryStream restore (current);
+            component.setState (&restore);
+
+            MemoryStream damaged (row.state);
+            component.setState (&damaged);
+
+            MemoryStream saved;
+            component.getState (&saved);
+            report.expect (saved.getContent() == (row.outcome == kept ? current : loaded),
+                           std::string (row.what) + (row.outcome == kept ? ": the state is kept" : ": the state loads"));
+        }
     }
 
     void checkInstances (ProbeReport& report, IPluginFactory& factory)
@@ -279,6 +423,7 @@ namespace
             checkParameters (report, *controller.get());
             checkParameterTexts (report, *controller.get());
             checkState (report, *component.get());
+            checkDamagedStates (report, *component.get());
 
             componentConnection->disconnect (controllerConnection.get());
             controllerConnection->disconnect (componentConnection.get());
