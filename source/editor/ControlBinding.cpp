@@ -6,12 +6,12 @@ void KrellformAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
     auto& p = audioProcessor;
 
-    if (slider == &mixSlider)      *p.mixParam = (float) slider->getValue();
-    if (slider == &gainInSlider)   *p.gainInParam = (float) slider->getValue();
-    if (slider == &gainOutSlider)  *p.gainOutParam = (float) slider->getValue();
-    if (slider == &driveSlider)    *p.driveParam = (float) slider->getValue();
-    if (slider == &drive2Slider)   *p.drive2Param = (float) slider->getValue();
-    if (slider == &toneSlider)     *p.toneParam = (int) slider->getValue();
+    if (slider == &mixSlider) *p.mixParam = (float) slider->getValue();
+    if (slider == &gainInSlider) *p.gainInParam = (float) slider->getValue();
+    if (slider == &gainOutSlider) *p.gainOutParam = (float) slider->getValue();
+    if (slider == &driveSlider) *p.driveParam = (float) slider->getValue();
+    if (slider == &drive2Slider) *p.drive2Param = (float) slider->getValue();
+    if (slider == &toneSlider) *p.toneParam = (int) slider->getValue();
     if (slider == &tonePostSlider) *p.tonePostParam = (int) slider->getValue();
     if (slider == &symmetrySlider) *p.symmetryParam = (float) slider->getValue();
 }

@@ -15,17 +15,17 @@ namespace ParameterText
 
 enum class ParameterClass
 {
-    floatingPoint,  // juce::AudioParameterFloat
-    integer         // juce::AudioParameterInt
+    floatingPoint, // juce::AudioParameterFloat
+    integer        // juce::AudioParameterInt
 };
 
 // What the signal chain makes of a parameter's value.
 enum class ChainUnit
 {
-    percent,     // divided by 100
-    decibels,    // turned into a gain once per block
-    hertz,       // a filter's frequency
-    modeNumber   // the filter design: 0 legacy, 1 and 2 the Butterworth orders
+    percent,   // divided by 100
+    decibels,  // turned into a gain once per block
+    hertz,     // a filter's frequency
+    modeNumber // the filter design: 0 legacy, 1 and 2 the Butterworth orders
 };
 
 struct ParameterInfo
@@ -45,29 +45,40 @@ struct ParameterInfo
 // The row of each parameter in the table below, which is its index for hosts.
 namespace ParameterIndex
 {
-    enum : int { mix, gainIn, gainOut, drive, drive2, tone, tonePost, symmetry, filterMode };
+    enum : int
+    {
+        mix,
+        gainIn,
+        gainOut,
+        drive,
+        drive2,
+        tone,
+        tonePost,
+        symmetry,
+        filterMode
+    };
 }
 
 // Every parameter in index order. VST2 hosts know the parameters by this index and saved
 // projects by the ID: rows are never reordered, and IDs never change.
 inline constexpr ParameterInfo parameterTable[] {
-    { "mix",        "Mix",         ParameterClass::floatingPoint, 0.0f,   100.0f,   0.0f, 1.0f, false, 50.0f,    ChainUnit::percent,
+    { "mix", "Mix", ParameterClass::floatingPoint, 0.0f, 100.0f, 0.0f, 1.0f, false, 50.0f, ChainUnit::percent,
       ParameterText::twoDecimals, ParameterText::plainNumber },
-    { "gainin",     "Gain in",     ParameterClass::floatingPoint, -50.0f, 50.0f,    0.0f, 0.5f, true,  0.0f,     ChainUnit::decibels,
+    { "gainin", "Gain in", ParameterClass::floatingPoint, -50.0f, 50.0f, 0.0f, 0.5f, true, 0.0f, ChainUnit::decibels,
       ParameterText::twoDecimals, ParameterText::plainNumber },
-    { "gainout",    "Gain out",    ParameterClass::floatingPoint, -50.0f, 50.0f,    0.0f, 0.5f, true,  0.0f,     ChainUnit::decibels,
+    { "gainout", "Gain out", ParameterClass::floatingPoint, -50.0f, 50.0f, 0.0f, 0.5f, true, 0.0f, ChainUnit::decibels,
       ParameterText::twoDecimals, ParameterText::plainNumber },
-    { "drive",      "Drive",       ParameterClass::floatingPoint, 0.0f,   50.0f,    0.0f, 0.5f, false, 0.0f,     ChainUnit::decibels,
+    { "drive", "Drive", ParameterClass::floatingPoint, 0.0f, 50.0f, 0.0f, 0.5f, false, 0.0f, ChainUnit::decibels,
       ParameterText::twoDecimals, ParameterText::plainNumber },
-    { "drive2",     "Drive 2",     ParameterClass::floatingPoint, 0.0f,   50.0f,    0.0f, 0.5f, false, 0.0f,     ChainUnit::decibels,
+    { "drive2", "Drive 2", ParameterClass::floatingPoint, 0.0f, 50.0f, 0.0f, 0.5f, false, 0.0f, ChainUnit::decibels,
       ParameterText::twoDecimals, ParameterText::plainNumber },
-    { "tone",       "Tone",        ParameterClass::integer,       0.0f,   20000.0f, 1.0f, 1.0f, false, 20.0f,    ChainUnit::hertz,
+    { "tone", "Tone", ParameterClass::integer, 0.0f, 20000.0f, 1.0f, 1.0f, false, 20.0f, ChainUnit::hertz,
       nullptr, nullptr },
-    { "tonepost",   "Tone Post",   ParameterClass::integer,       1.0f,   20000.0f, 1.0f, 1.0f, false, 20000.0f, ChainUnit::hertz,
+    { "tonepost", "Tone Post", ParameterClass::integer, 1.0f, 20000.0f, 1.0f, 1.0f, false, 20000.0f, ChainUnit::hertz,
       nullptr, nullptr },
-    { "symmetry",   "Symmetry",    ParameterClass::floatingPoint, 0.0f,   100.0f,   0.0f, 1.0f, false, 50.0f,    ChainUnit::percent,
+    { "symmetry", "Symmetry", ParameterClass::floatingPoint, 0.0f, 100.0f, 0.0f, 1.0f, false, 50.0f, ChainUnit::percent,
       ParameterText::twoDecimals, ParameterText::plainNumber },
-    { "filtermode", "Filter Mode", ParameterClass::integer,       0.0f,   2.0f,     1.0f, 1.0f, false, 0.0f,     ChainUnit::modeNumber,
+    { "filtermode", "Filter Mode", ParameterClass::integer, 0.0f, 2.0f, 1.0f, 1.0f, false, 0.0f, ChainUnit::modeNumber,
       nullptr, nullptr },
 };
 

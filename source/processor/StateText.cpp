@@ -35,8 +35,7 @@ namespace StateText
         bool anyDigits = false;
 
         // Leading zeros, before or after the point, are not significant.
-        const auto take = [&] (juce::juce_wchar digit)
-        {
+        const auto take = [&] (juce::juce_wchar digit) {
             anyDigits = true;
 
             if (numSignificant == digitsUsed)
@@ -53,7 +52,7 @@ namespace StateText
                 take (*character);
 
         // No digits: nan, inf or no number at all, which the framework reads safely.
-        if (! anyDigits)
+        if (!anyDigits)
             return text.getDoubleValue();
 
         if (numSignificant == 0)

@@ -16,7 +16,7 @@ namespace XmlStateBlock
             const auto textLength = juce::jmin (sizeInBytes - headerSize, lengthField);
             const auto* text = static_cast<const char*> (data) + headerSize;
 
-            if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (text, textLength))
+            if (textLength > 0 && !juce::CharPointer_UTF8::isValidString (text, textLength))
                 return {};
         }
 

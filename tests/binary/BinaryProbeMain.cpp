@@ -43,7 +43,7 @@ int main (int argc, char** argv)
     else if (argc == 5 && std::strcmp (argv[1], "render") == 0 && isFormat (argv[2]))
     {
         const auto rendering = std::strcmp (argv[2], "vst2") == 0 ? renderVst2Library (report, argv[3])
-                                                                   : renderVst3Module (report, argv[3]);
+                                                                  : renderVst3Module (report, argv[3]);
         std::ofstream out (argv[4], std::ios::binary);
         out.write (reinterpret_cast<const char*> (rendering.data()), static_cast<std::streamsize> (rendering.size()));
         report.expect (out.good(), std::string ("cannot write ") + argv[4]);

@@ -1,7 +1,7 @@
 #include "LoadedModule.h"
 
-#if defined (_WIN32)
- #include <windows.h>
+#if defined(_WIN32)
+#include <windows.h>
 
 LoadedModule::LoadedModule (const std::string& path)
     : handle (reinterpret_cast<void*> (LoadLibraryA (path.c_str())))
@@ -25,7 +25,7 @@ void* LoadedModule::findSymbol (const char* name) const
 }
 
 #else
- #include <dlfcn.h>
+#include <dlfcn.h>
 
 LoadedModule::LoadedModule (const std::string& path)
     : handle (dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL))

@@ -13,11 +13,20 @@ public:
     LoadedModule (const LoadedModule&) = delete;
     LoadedModule& operator= (const LoadedModule&) = delete;
 
-    bool isOpen() const noexcept                { return handle != nullptr; }
-    const std::string& getError() const noexcept { return error; }
+    bool isOpen() const noexcept
+    {
+        return handle != nullptr;
+    }
+    const std::string& getError() const noexcept
+    {
+        return error;
+    }
 
     // What the module's own entry code expects to be handed, e.g. by ModuleEntry.
-    void* getNativeHandle() const noexcept      { return handle; }
+    void* getNativeHandle() const noexcept
+    {
+        return handle;
+    }
 
     template <typename Function>
     Function* findFunction (const char* name) const

@@ -45,9 +45,9 @@ tresult PLUGIN_API MemoryStream::write (void* buffer, int32 numBytes, int32* num
 
 tresult PLUGIN_API MemoryStream::seek (int64 offset, int32 mode, int64* result)
 {
-    const auto base = mode == kIBSeekSet ? int64 { 0 }
-                    : mode == kIBSeekCur ? static_cast<int64> (readPosition)
-                                         : static_cast<int64> (content.size());
+    const auto base = mode == kIBSeekSet   ? int64 { 0 }
+                      : mode == kIBSeekCur ? static_cast<int64> (readPosition)
+                                           : static_cast<int64> (content.size());
     const auto target = base + offset;
 
     if (target < 0 || target > static_cast<int64> (content.size()))

@@ -10,14 +10,26 @@ class MemoryStream : public Steinberg::IBStream
 {
 public:
     MemoryStream() = default;
-    explicit MemoryStream (Bytes initialContent) : content (std::move (initialContent)) {}
+    explicit MemoryStream (Bytes initialContent)
+        : content (std::move (initialContent))
+    {
+    }
     virtual ~MemoryStream() = default;
 
-    const Bytes& getContent() const noexcept { return content; }
+    const Bytes& getContent() const noexcept
+    {
+        return content;
+    }
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedId, void** object) override;
-    Steinberg::uint32 PLUGIN_API addRef() override   { return ++referenceCount; }
-    Steinberg::uint32 PLUGIN_API release() override  { return --referenceCount; }
+    Steinberg::uint32 PLUGIN_API addRef() override
+    {
+        return ++referenceCount;
+    }
+    Steinberg::uint32 PLUGIN_API release() override
+    {
+        return --referenceCount;
+    }
 
     Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
     // Appends: the plug-in writes a fresh stream from its start.

@@ -6,26 +6,27 @@
 class ModuleLifetime
 {
 public:
-    explicit ModuleLifetime (const LoadedModule& m) : module (m)
+    explicit ModuleLifetime (const LoadedModule& m)
+        : module (m)
     {
-       #if defined (_WIN32)
+#if defined(_WIN32)
         if (auto* initDll = module.findFunction<bool()> ("InitDll"))
             entered = initDll();
-       #else
+#else
         if (auto* moduleEntry = module.findFunction<bool (void*)> ("ModuleEntry"))
             entered = moduleEntry (module.getNativeHandle());
-       #endif
+#endif
     }
 
     ~ModuleLifetime()
     {
-       #if defined (_WIN32)
+#if defined(_WIN32)
         if (auto* exitDll = module.findFunction<bool()> ("ExitDll"))
             exitDll();
-       #else
+#else
         if (auto* moduleExit = module.findFunction<bool()> ("ModuleExit"))
             moduleExit();
-       #endif
+#endif
     }
 
     ModuleLifetime (const ModuleLifetime&) = delete;

@@ -12,7 +12,7 @@ void ProbeReport::beginCase (const std::string& name)
 
 void ProbeReport::expect (bool condition, const std::string& what)
 {
-    if (! condition)
+    if (!condition)
         fail (what, "false", "true");
 }
 

@@ -24,7 +24,7 @@ public:
     {
         const Actual expectedValue (expected);
 
-        if (! (actual == expectedValue))
+        if (!(actual == expectedValue))
             fail (what, describe (actual), describe (expectedValue));
     }
 

@@ -87,7 +87,7 @@ Bytes renderVst2Library (ProbeReport& report, const std::string& path)
 {
     report.beginCase ("rendering through " + path);
     LoadedModule library (path);
-    auto* entryPoint = library.findFunction<AEffect* (audioMasterCallback)> ("VSTPluginMain");
+    auto* entryPoint = library.findFunction<AEffect*(audioMasterCallback)> ("VSTPluginMain");
     report.expect (entryPoint != nullptr, "the library loads and has its entry point: " + library.getError());
 
     Bytes out;
@@ -136,7 +136,7 @@ Bytes renderVst3Module (ProbeReport& report, const std::string& path)
 
     report.beginCase ("rendering through " + path);
     LoadedModule module (path);
-    auto* getPluginFactory = module.findFunction<IPluginFactory* PLUGIN_API()> ("GetPluginFactory");
+    auto* getPluginFactory = module.findFunction<IPluginFactory * PLUGIN_API()> ("GetPluginFactory");
     report.expect (getPluginFactory != nullptr, "the module loads and has its factory: " + module.getError());
 
     Bytes out;
@@ -230,8 +230,7 @@ void compareRenderings (ProbeReport& report, const Bytes& expected, const Bytes&
     if (actual.size() != expected.size() || expected.size() != numSettings * samplesPerSetting * sizeof (float))
         return;
 
-    auto sampleAt = [] (const Bytes& rendering, size_t index)
-    {
+    auto sampleAt = [] (const Bytes& rendering, size_t index) {
         float sample;
         std::memcpy (&sample, rendering.data() + index * sizeof (float), sizeof (float));
         return sample;

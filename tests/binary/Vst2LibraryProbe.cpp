@@ -8,7 +8,7 @@
 
 namespace
 {
-    using EntryPoint = AEffect* (audioMasterCallback);
+    using EntryPoint = AEffect*(audioMasterCallback);
 
     // Requests by the numbers hosts send, not by the interface header's names: the header
     // the plug-in is built with could be wrong, and then both sides would agree on it.
@@ -158,28 +158,39 @@ namespace
     {
         report.beginCase ("identity requests");
 
-        struct TextRequest { const char* what; int opcode; const char* answer; };
+        struct TextRequest
+        {
+            const char* what;
+            int opcode;
+            const char* answer;
+        };
 
         const TextRequest textRequests[] {
-            { "effect name",    request::getEffectName,    "Krellform" },
+            { "effect name", request::getEffectName, "Krellform" },
             { "product string", request::getProductString, "Krellform" },
-            { "vendor string",  request::getVendorString,  "tarnwicksound" },
+            { "vendor string", request::getVendorString, "tarnwicksound" },
         };
 
         for (const auto& row : textRequests)
             report.expectEqual (instance.text (row.opcode), row.answer, row.what);
 
-        struct ValueRequest { const char* what; int opcode; VstIntPtr value; VstIntPtr answer; };
+        struct ValueRequest
+        {
+            const char* what;
+            int opcode;
+            VstIntPtr value;
+            VstIntPtr answer;
+        };
 
         const ValueRequest valueRequests[] {
-            { "vendor version",   request::getVendorVersion, 0, 0x10300 },
-            { "VST version",      request::getVstVersion,    0, 2400 },
-            { "plug-in category", request::getPlugCategory,  0, 1 },
-            { "tail size",        request::getTailSize,      0, 0 },
-            { "keys required",    request::keysRequired,     0, 0 },
+            { "vendor version", request::getVendorVersion, 0, 0x10300 },
+            { "VST version", request::getVstVersion, 0, 2400 },
+            { "plug-in category", request::getPlugCategory, 0, 1 },
+            { "tail size", request::getTailSize, 0, 0 },
+            { "keys required", request::keysRequired, 0, 0 },
             // The capability "bypass" promises that this request is honoured.
-            { "bypass on",        request::setBypass,        1, 1 },
-            { "bypass off",       request::setBypass,        0, 1 },
+            { "bypass on", request::setBypass, 1, 1 },
+            { "bypass off", request::setBypass, 0, 1 },
         };
 
         for (const auto& row : valueRequests)
@@ -190,25 +201,29 @@ namespace
     {
         report.beginCase ("capability queries");
 
-        struct Capability { const char* query; VstIntPtr answer; };
+        struct Capability
+        {
+            const char* query;
+            VstIntPtr answer;
+        };
 
         const Capability capabilities[] {
-            { "receiveVstEvents",       -1 },
-            { "receiveVstMidiEvent",    -1 },
-            { "receiveVstMidiEvents",   -1 },
-            { "sendVstEvents",          -1 },
-            { "sendVstMidiEvent",       -1 },
-            { "sendVstMidiEvents",      -1 },
-            { "receiveVstTimeInfo",      1 },
-            { "conformsToWindowRules",   1 },
-            { "supportsViewDpiScaling",  1 },
-            { "bypass",                  1 },
-            { "openCloseAnyThread",     -1 },
-            { "MPE",                     0 },
+            { "receiveVstEvents", -1 },
+            { "receiveVstMidiEvent", -1 },
+            { "receiveVstMidiEvents", -1 },
+            { "sendVstEvents", -1 },
+            { "sendVstMidiEvent", -1 },
+            { "sendVstMidiEvents", -1 },
+            { "receiveVstTimeInfo", 1 },
+            { "conformsToWindowRules", 1 },
+            { "supportsViewDpiScaling", 1 },
+            { "bypass", 1 },
+            { "openCloseAnyThread", -1 },
+            { "MPE", 0 },
             // The framework's own answer to one host's extension query.
-            { "hasCockosExtensions",     static_cast<VstIntPtr> (static_cast<int> (0xbeef0000)) },
-            { "offline",                 0 },
-            { "",                        0 },
+            { "hasCockosExtensions", static_cast<VstIntPtr> (static_cast<int> (0xbeef0000)) },
+            { "offline", 0 },
+            { "", 0 },
         };
 
         for (const auto& row : capabilities)
@@ -249,18 +264,23 @@ namespace
     {
         report.beginCase ("parameter texts");
 
-        struct ShownValue { int index; float normalised; const char* text; };
+        struct ShownValue
+        {
+            int index;
+            float normalised;
+            const char* text;
+        };
 
         const ShownValue shown[] {
-            { 0, 0.5f,   "50.00" },   // "mix"
-            { 1, 0.75f,  "12.50" },   // "gainin"
-            { 2, 0.0f,   "-50.00" },  // "gainout"
-            { 3, 0.5f,   "12.50" },   // "drive"
-            { 4, 1.0f,   "50.00" },   // "drive2"
-            { 5, 0.022f, "440" },     // "tone"
-            { 6, 1.0f,   "20000" },   // "tonepost"
-            { 7, 0.255f, "25.50" },   // "symmetry"
-            { 8, 0.5f,   "1" },       // "filtermode"
+            { 0, 0.5f, "50.00" },   // "mix"
+            { 1, 0.75f, "12.50" },  // "gainin"
+            { 2, 0.0f, "-50.00" },  // "gainout"
+            { 3, 0.5f, "12.50" },   // "drive"
+            { 4, 1.0f, "50.00" },   // "drive2"
+            { 5, 0.022f, "440" },   // "tone"
+            { 6, 1.0f, "20000" },   // "tonepost"
+            { 7, 0.255f, "25.50" }, // "symmetry"
+            { 8, 0.5f, "1" },       // "filtermode"
         };
 
         for (const auto& row : shown)
@@ -273,12 +293,17 @@ namespace
             report.expectEqual (instance.text (request::getParamLabel, row.index), "", "label of parameter " + std::to_string (row.index));
         }
 
-        struct TypedValue { int index; const char* text; float normalised; };
+        struct TypedValue
+        {
+            int index;
+            const char* text;
+            float normalised;
+        };
 
         const TypedValue typed[] {
-            { 1, "12.5", 0.75f },  // "gainin"
-            { 0, "abc",  0.0f },   // "mix"
-            { 0, "250",  1.0f },   // "mix"
+            { 1, "12.5", 0.75f }, // "gainin"
+            { 0, "abc", 0.0f },   // "mix"
+            { 0, "250", 1.0f },   // "mix"
         };
 
         for (const auto& row : typed)
@@ -325,8 +350,7 @@ namespace
         const auto whole = expected::stateWithFilterMode ('0');
         const auto text = whole.size() - 9;
 
-        const auto withLength = [&] (std::uint32_t lengthField)
-        {
+        const auto withLength = [&] (std::uint32_t lengthField) {
             const auto header = StateEnvelope::header (StateEnvelope::magic, lengthField);
             auto chunk = whole;
             std::copy (header.begin(), header.end(), chunk.begin());
@@ -338,25 +362,35 @@ namespace
             nested += "<a>";
         const auto deep = StateEnvelope::around (nested);
 
-        enum Outcome { kept, load };
-        struct DamagedChunk { const char* what; Bytes chunk; VstIntPtr sizeField; Outcome outcome; };
+        enum Outcome
+        {
+            kept,
+            load
+        };
+        struct DamagedChunk
+        {
+            const char* what;
+            Bytes chunk;
+            VstIntPtr sizeField;
+            Outcome outcome;
+        };
 
         const auto ownSize = static_cast<VstIntPtr> (whole.size());
 
         const DamagedChunk chunks[] {
-            { "undamaged",                            whole,                                   ownSize, load },
-            { "text length larger than the chunk",    withLength (0x7fffffff),                 ownSize, load },
-            { "text length negative",                 withLength (0x80000000),                 ownSize, kept },
-            { "text length wrapping",                 withLength (0xffffffff),                 ownSize, kept },
-            { "text length 0",                        withLength (0),                          ownSize, kept },
-            { "text length too small",                withLength (10),                         ownSize, kept },
-            { "chunk cut inside the text",            Bytes (whole.begin(), whole.begin() + 8 + static_cast<std::ptrdiff_t> (text / 2)),
-                                                      static_cast<VstIntPtr> (8 + text / 2),   kept },
-            { "only the magic",                       Bytes (whole.begin(), whole.begin() + 4), 4,     kept },
-            { "size from the host 0",                 whole,                                   0,       kept },
-            { "size from the host negative",          whole,                                   -1,      kept },
-            { "text nested a million deep",           Bytes (deep.begin(), deep.end()),
-                                                      static_cast<VstIntPtr> (deep.size()),    kept },
+            { "undamaged", whole, ownSize, load },
+            { "text length larger than the chunk", withLength (0x7fffffff), ownSize, load },
+            { "text length negative", withLength (0x80000000), ownSize, kept },
+            { "text length wrapping", withLength (0xffffffff), ownSize, kept },
+            { "text length 0", withLength (0), ownSize, kept },
+            { "text length too small", withLength (10), ownSize, kept },
+            { "chunk cut inside the text", Bytes (whole.begin(), whole.begin() + 8 + static_cast<std::ptrdiff_t> (text / 2)),
+              static_cast<VstIntPtr> (8 + text / 2), kept },
+            { "only the magic", Bytes (whole.begin(), whole.begin() + 4), 4, kept },
+            { "size from the host 0", whole, 0, kept },
+            { "size from the host negative", whole, -1, kept },
+            { "text nested a million deep", Bytes (deep.begin(), deep.end()),
+              static_cast<VstIntPtr> (deep.size()), kept },
         };
 
         for (int index : { 0, 1 })

@@ -38,15 +38,30 @@ namespace
     struct Owned
     {
         Owned() = default;
-        explicit Owned (Interface* p) : pointer (p) {}
-        ~Owned() { if (pointer != nullptr) pointer->release(); }
+        explicit Owned (Interface* p)
+            : pointer (p)
+        {
+        }
+        ~Owned()
+        {
+            if (pointer != nullptr) pointer->release();
+        }
 
         Owned (const Owned&) = delete;
         Owned& operator= (const Owned&) = delete;
 
-        Interface* operator->() const noexcept { return pointer; }
-        Interface* get() const noexcept       { return pointer; }
-        void** out() noexcept                 { return reinterpret_cast<void**> (&pointer); }
+        Interface* operator->() const noexcept
+        {
+            return pointer;
+        }
+        Interface* get() const noexcept
+        {
+            return pointer;
+        }
+        void** out() noexcept
+        {
+            return reinterpret_cast<void**> (&pointer);
+        }
 
         Interface* pointer = nullptr;
     };
@@ -79,10 +94,15 @@ namespace
         if (factory3.get() == nullptr || factory.countClasses() != 2)
             return;
 
-        struct ExpectedClass { const char* what; const Bytes& classId; const char* category; };
+        struct ExpectedClass
+        {
+            const char* what;
+            const Bytes& classId;
+            const char* category;
+        };
 
         const ExpectedClass classes[] {
-            { "component",  expected::componentClassId,  "Audio Module Class" },
+            { "component", expected::componentClassId, "Audio Module Class" },
             { "controller", expected::controllerClassId, "Component Controller Class" },
         };
 
@@ -118,22 +138,27 @@ namespace
     {
         report.beginCase ("parameters");
 
-        struct ExpectedParameter { Vst::ParamID id; const char* title; int32 flags; };
+        struct ExpectedParameter
+        {
+            Vst::ParamID id;
+            const char* title;
+            int32 flags;
+        };
 
         // The IDs are the hashes of the parameter ID strings, top bit cleared; after the nine
         // comes the framework's own bypass, and there is no program parameter.
         constexpr int32 automatable = Vst::ParameterInfo::kCanAutomate;
         const ExpectedParameter parameters[] {
-            { 108124,     "Mix",         automatable },  // "mix"
-            { 894137572,  "Gain in",     automatable },  // "gainin"
-            { 1948467055, "Gain out",    automatable },  // "gainout"
-            { 95852938,   "Drive",       automatable },  // "drive"
-            { 823957480,  "Drive 2",     automatable },  // "drive2"
-            { 3565938,    "Tone",        automatable },  // "tone"
-            { 1129642258, "Tone Post",   automatable },  // "tonepost"
-            { 1797853884, "Symmetry",    automatable },  // "symmetry"
-            { 595167515,  "Filter Mode", automatable },  // "filtermode"
-            { 0x62797073, "Bypass",      automatable | Vst::ParameterInfo::kIsBypass },  // 'byps'
+            { 108124, "Mix", automatable },                                        // "mix"
+            { 894137572, "Gain in", automatable },                                 // "gainin"
+            { 1948467055, "Gain out", automatable },                               // "gainout"
+            { 95852938, "Drive", automatable },                                    // "drive"
+            { 823957480, "Drive 2", automatable },                                 // "drive2"
+            { 3565938, "Tone", automatable },                                      // "tone"
+            { 1129642258, "Tone Post", automatable },                              // "tonepost"
+            { 1797853884, "Symmetry", automatable },                               // "symmetry"
+            { 595167515, "Filter Mode", automatable },                             // "filtermode"
+            { 0x62797073, "Bypass", automatable | Vst::ParameterInfo::kIsBypass }, // 'byps'
         };
 
         const auto numParameters = controller.getParameterCount();
@@ -157,18 +182,23 @@ namespace
     {
         report.beginCase ("parameter texts");
 
-        struct ShownValue { Vst::ParamID id; Vst::ParamValue normalised; const char* text; };
+        struct ShownValue
+        {
+            Vst::ParamID id;
+            Vst::ParamValue normalised;
+            const char* text;
+        };
 
         const ShownValue shown[] {
-            { 108124,     0.5,   "50.00" },   // "mix"
-            { 894137572,  0.75,  "12.50" },   // "gainin"
-            { 1948467055, 0.0,   "-50.00" },  // "gainout"
-            { 95852938,   0.5,   "12.50" },   // "drive"
-            { 823957480,  1.0,   "50.00" },   // "drive2"
-            { 3565938,    0.022, "440" },     // "tone"
-            { 1129642258, 1.0,   "20000" },   // "tonepost"
-            { 1797853884, 0.255, "25.50" },   // "symmetry"
-            { 595167515,  0.5,   "1" },       // "filtermode"
+            { 108124, 0.5, "50.00" },       // "mix"
+            { 894137572, 0.75, "12.50" },   // "gainin"
+            { 1948467055, 0.0, "-50.00" },  // "gainout"
+            { 95852938, 0.5, "12.50" },     // "drive"
+            { 823957480, 1.0, "50.00" },    // "drive2"
+            { 3565938, 0.022, "440" },      // "tone"
+            { 1129642258, 1.0, "20000" },   // "tonepost"
+            { 1797853884, 0.255, "25.50" }, // "symmetry"
+            { 595167515, 0.5, "1" },        // "filtermode"
         };
 
         for (const auto& row : shown)
@@ -179,12 +209,17 @@ namespace
             report.expectEqual (toAscii (text), row.text, what);
         }
 
-        struct TypedValue { Vst::ParamID id; const char* text; Vst::ParamValue normalised; };
+        struct TypedValue
+        {
+            Vst::ParamID id;
+            const char* text;
+            Vst::ParamValue normalised;
+        };
 
         const TypedValue typed[] {
-            { 894137572, "12.5",  0.75 },  // "gainin"
-            { 108124,    "abc",   0.0 },   // "mix"
-            { 108124,    "250",   1.0 },   // "mix"
+            { 894137572, "12.5", 0.75 }, // "gainin"
+            { 108124, "abc", 0.0 },      // "mix"
+            { 108124, "250", 1.0 },      // "mix"
         };
 
         for (const auto& row : typed)
@@ -251,7 +286,10 @@ namespace
     // (its size in bytes, its kind and what follows), no children.
     Bytes privateDataWithBypass (const Bytes& value)
     {
-        return textBytes (std::string ("JUCEPrivateData\0\x01\x01" "Bypass\0", 25)) + value + Bytes { 0 };
+        return textBytes (std::string ("JUCEPrivateData\0\x01\x01"
+                                       "Bypass\0",
+                                       25))
+               + value + Bytes { 0 };
     }
 
     const Bytes bypassOff = privateDataWithBypass ({ 1, 1, 3 });
@@ -313,13 +351,11 @@ namespace
         const auto block = expected::stateWithFilterMode ('0');
         const auto loaded = envelopeAround (block);
 
-        const auto withTrailer = [&] (const Bytes& privateData, std::uint64_t sizeField)
-        {
+        const auto withTrailer = [&] (const Bytes& privateData, std::uint64_t sizeField) {
             return bankAround (block + trailer (privateData, sizeField));
         };
 
-        const auto withField = [] (Bytes state, size_t offset, std::uint32_t value)
-        {
+        const auto withField = [] (Bytes state, size_t offset, std::uint32_t value) {
             Bytes field;
             appendBigEndian (field, value);
             std::copy (field.begin(), field.end(), state.begin() + static_cast<std::ptrdiff_t> (offset));
@@ -340,34 +376,43 @@ namespace
         const auto manyBytes = privateDataWithBypass ({ 4, 0xff, 0xff, 0xff, 0x7f, 8 });
 
         constexpr size_t vstwHeaderSizeAt = 4, bankChunkSizeAt = 172;
-        enum Outcome { kept, load };
+        enum Outcome
+        {
+            kept,
+            load
+        };
 
-        struct DamagedState { const char* what; Bytes state; Outcome outcome; };
+        struct DamagedState
+        {
+            const char* what;
+            Bytes state;
+            Outcome outcome;
+        };
 
         const DamagedState states[] {
-            { "undamaged",                         loaded,                                          load },
-            { "without the framework's trailer",   bankAround (block),                              load },
-            { "trailer marker cut short",          bankAround (block + markerCut),                  load },
-            { "private data size 0",               withTrailer (bypassOff, 0),                      load },
-            { "private data size one too large",   withTrailer (bypassOff, bypassOff.size() + 1),   kept },
-            { "private data size past the block",  withTrailer (bypassOff, 400),                    kept },
-            { "private data size negative",        withTrailer (bypassOff, std::uint64_t (-29)),    kept },
-            { "private data size wrapping",        withTrailer (bypassOff, ~std::uint64_t (0)),     kept },
-            { "private data size huge",            withTrailer (bypassOff, std::uint64_t (1) << 63), kept },
-            { "trailer without its zero bytes",    bankAround (withoutZeroBytes),                   kept },
+            { "undamaged", loaded, load },
+            { "without the framework's trailer", bankAround (block), load },
+            { "trailer marker cut short", bankAround (block + markerCut), load },
+            { "private data size 0", withTrailer (bypassOff, 0), load },
+            { "private data size one too large", withTrailer (bypassOff, bypassOff.size() + 1), kept },
+            { "private data size past the block", withTrailer (bypassOff, 400), kept },
+            { "private data size negative", withTrailer (bypassOff, std::uint64_t (-29)), kept },
+            { "private data size wrapping", withTrailer (bypassOff, ~std::uint64_t (0)), kept },
+            { "private data size huge", withTrailer (bypassOff, std::uint64_t (1) << 63), kept },
+            { "trailer without its zero bytes", bankAround (withoutZeroBytes), kept },
             { "private data nested a million deep", withTrailer (deepPrivateData, deepPrivateData.size()), kept },
             { "private data claiming 2^31 properties",
               withTrailer (textBytes (std::string ("JUCEPrivateData\0\x04\xff\xff\xff\x7f", 21)), 21), kept },
             { "private data claiming 2^31 children",
               withTrailer (textBytes (std::string ("JUCEPrivateData\0\0\x04\xff\xff\xff\x7f", 22)), 22), kept },
-            { "private value nested a million deep", withTrailer (deepBypass, deepBypass.size()),  kept },
-            { "private value claiming 2^31 items", withTrailer (manyItems, manyItems.size()),       kept },
-            { "private value claiming 2^31 bytes", withTrailer (manyBytes, manyBytes.size()),       kept },
-            { "VST2 header size past the block",   withField (loaded, vstwHeaderSizeAt, 0x7ffffff0), kept },
-            { "VST2 bank cut short",               Bytes (loaded.begin(), loaded.begin() + 30),     kept },
-            { "VST2 bank chunk size negative",     withField (loaded, bankChunkSizeAt, 0x80000000), kept },
-            { "preset chunk list past the file",   presetFile (0x7fffff00, 0, 0),                   kept },
-            { "preset component before the file",  presetFile (48, std::uint64_t (-100000), 100076), kept },
+            { "private value nested a million deep", withTrailer (deepBypass, deepBypass.size()), kept },
+            { "private value claiming 2^31 items", withTrailer (manyItems, manyItems.size()), kept },
+            { "private value claiming 2^31 bytes", withTrailer (manyBytes, manyBytes.size()), kept },
+            { "VST2 header size past the block", withField (loaded, vstwHeaderSizeAt, 0x7ffffff0), kept },
+            { "VST2 bank cut short", Bytes (loaded.begin(), loaded.begin() + 30), kept },
+            { "VST2 bank chunk size negative", withField (loaded, bankChunkSizeAt, 0x80000000), kept },
+            { "preset chunk list past the file", presetFile (0x7fffff00, 0, 0), kept },
+            { "preset component before the file", presetFile (48, std::uint64_t (-100000), 100076), kept },
         };
 
         for (const auto& row : states)

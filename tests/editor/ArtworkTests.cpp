@@ -22,10 +22,10 @@ TEST (Artwork, EmbeddedImageIsAPlain8BitRgbaPng)
     const auto* bytes = static_cast<const unsigned char*> (static_cast<const void*> (BinaryData::Krellform_png));
     const unsigned char header[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                                      0, 0, 0, 115, 0, 0, 0, 164,
-                                     8,    // bits per channel
-                                     6,    // colour type: RGBA
+                                     8, // bits per channel
+                                     6, // colour type: RGBA
                                      0, 0,
-                                     0 };  // not interlaced
+                                     0 }; // not interlaced
 
     ASSERT_GE (BinaryData::Krellform_pngSize, (int) sizeof (header));
     EXPECT_EQ (std::vector<unsigned char> (bytes, bytes + sizeof (header)),
@@ -47,7 +47,12 @@ TEST (Artwork, EmbeddedImageIsTheDrawnArtwork)
 
 TEST (Artwork, PaletteAtItsPlaces)
 {
-    const struct { int x, y; juce::uint32 argb; const char* what; } cases[] {
+    const struct
+    {
+        int x, y;
+        juce::uint32 argb;
+        const char* what;
+    } cases[] {
         { 0, 0, 0xff2c3638, "panel" },
         { 60, 1, 0xffac2b2b, "rule above the title" },
         { 60, 13, 0xff2b2dac, "rule below the title" },
@@ -127,7 +132,11 @@ TEST (Artwork, OnlyTheModeCellsHaveTransparentPixels)
 // Every piece of lettering, as the box around its lettering-coloured pixels.
 TEST (Artwork, LetteringSitsWhereTheLayoutPutsIt)
 {
-    const struct { const char* text; int top, bottom, left, right; } cases[] {
+    const struct
+    {
+        const char* text;
+        int top, bottom, left, right;
+    } cases[] {
         { "KRELLFORM", 3, 11, 22, 92 },
         { "TARNWICK.SOUND", 15, 19, 21, 93 },
         { "MIX", 21, 25, 99, 113 },

@@ -18,8 +18,14 @@ namespace
                 parameter->removeListener (this);
         }
 
-        void parameterValueChanged (int, float) override { ++writes; }
-        void parameterGestureChanged (int, bool) override { ++gestures; }
+        void parameterValueChanged (int, float) override
+        {
+            ++writes;
+        }
+        void parameterGestureChanged (int, bool) override
+        {
+            ++gestures;
+        }
 
         juce::Array<juce::AudioProcessorParameter*> parameters;
         int writes = 0;
@@ -79,7 +85,13 @@ TEST_F (ControlBinding, PollingShowsTheValueSnappedButLeavesTheParameterExact)
 
 TEST_F (ControlBinding, EachBarWritesItsOwnParameterOnce)
 {
-    const struct { size_t bar; double value; juce::RangedAudioParameter* parameter; float expected; } cases[] {
+    const struct
+    {
+        size_t bar;
+        double value;
+        juce::RangedAudioParameter* parameter;
+        float expected;
+    } cases[] {
         { 0, 12.5, processor.mixParam, 12.5f },
         { 1, -20.25, processor.gainInParam, -20.25f },
         { 2, 7.5, processor.gainOutParam, 7.5f },

@@ -53,14 +53,14 @@ TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
         double sampleValue;
         const char* sampleText;
     } cases[] {
-        { { 2, 28 },   0,   50,        100,   12.346, 12.35, 50,    50,    "50.00%" },
-        { { 13, 45 },  -50, 0,         50,    -3.004, -3.0,  0,     -12.5, "-12.50 dB" },
-        { { 13, 56 },  -50, 0,         50,    0.499,  0.5,   0,     3,     "3.00 dB" },
-        { { 13, 80 },  0,   12.5,      50,    24.001, 24.0,  0,     24,    "24.00 dB" },
-        { { 13, 97 },  0,   12.5,      50,    0.254,  0.25,  0,     0.25,  "0.25 dB" },
-        { { 13, 114 }, 0,   1250,      20000, 440.4,  440,   20,    440,   "440 Hz" },
-        { { 13, 131 }, 1,   1250.9375, 20000, 7999.6, 8000,  20000, 8000,  "8000 Hz" },
-        { { 13, 148 }, 0,   50,        100,   75.504, 75.5,  50,    75.5,  "75.50%" },
+        { { 2, 28 }, 0, 50, 100, 12.346, 12.35, 50, 50, "50.00%" },
+        { { 13, 45 }, -50, 0, 50, -3.004, -3.0, 0, -12.5, "-12.50 dB" },
+        { { 13, 56 }, -50, 0, 50, 0.499, 0.5, 0, 3, "3.00 dB" },
+        { { 13, 80 }, 0, 12.5, 50, 24.001, 24.0, 0, 24, "24.00 dB" },
+        { { 13, 97 }, 0, 12.5, 50, 0.254, 0.25, 0, 0.25, "0.25 dB" },
+        { { 13, 114 }, 0, 1250, 20000, 440.4, 440, 20, 440, "440 Hz" },
+        { { 13, 131 }, 1, 1250.9375, 20000, 7999.6, 8000, 20000, 8000, "8000 Hz" },
+        { { 13, 148 }, 0, 50, 100, 75.504, 75.5, 50, 75.5, "75.50%" },
     };
 
     openEditor();
@@ -93,7 +93,11 @@ TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)
 TEST_F (EditorLayout, ModeCellsAreInvisibleRadioButtonsWithTips)
 {
     // Each cell by the top left pixel of its hole in the artwork.
-    const struct { juce::Point<int> holeCorner; const char* tooltip; } cases[] {
+    const struct
+    {
+        juce::Point<int> holeCorner;
+        const char* tooltip;
+    } cases[] {
         { { 102, 110 }, "Legacy filter" },
         { { 102, 120 }, "6dB/octave" },
         { { 102, 130 }, "12dB/octave" },
@@ -137,8 +141,7 @@ TEST_F (EditorLayout, BarsStartAtTheParametersPresentValues)
 TEST_F (EditorLayout, BoundsDoNotFollowTheWindowSize)
 {
     openEditor();
-    const auto boundsOfEveryControl = [this]
-    {
+    const auto boundsOfEveryControl = [this] {
         std::vector<juce::Rectangle<int>> bounds;
         for (auto* child : editor->getChildren())
             bounds.push_back (child->getBounds());

@@ -11,12 +11,11 @@ TEST_F (EditorTest, OpensAndClosesFiftyTimesWhileTheProcessorRuns)
     std::atomic<bool> stopAudio { false };
     std::atomic<int> blocksDone { 0 };
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
 
-        while (! stopAudio)
+        while (!stopAudio)
         {
             for (int channel = 0; channel < 2; ++channel)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, 256);

@@ -23,8 +23,7 @@ TEST_F (EditorPainting, ArtworkPixelsBecomeExactTwoByTwoBlocks)
     const auto window = snapshot();
     const auto artwork = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
 
-    auto coveredByAControl = [this] (int x, int y)
-    {
+    auto coveredByAControl = [this] (int x, int y) {
         for (auto* child : editor->getChildren())
             if (child->isVisible() && child->getBounds().contains (x, y))
                 return true;
@@ -40,7 +39,7 @@ TEST_F (EditorPainting, ArtworkPixelsBecomeExactTwoByTwoBlocks)
     {
         for (int x = 0; x < lastColumn; ++x)
         {
-            if (! coveredByAControl (x, y))
+            if (!coveredByAControl (x, y))
             {
                 ASSERT_EQ (argbAt (window, x, y), argbAt (artwork, x / 2, y / 2)) << "at " << x << ", " << y;
             }
@@ -62,7 +61,12 @@ TEST_F (EditorPainting, ColoursOfTheArtworkAndTheBars)
     openEditor();
     const auto window = snapshot();
 
-    const struct { int x, y; juce::uint32 argb; const char* what; } cases[] {
+    const struct
+    {
+        int x, y;
+        juce::uint32 argb;
+        const char* what;
+    } cases[] {
         { 0, 0, 0xff2c3638, "panel" },
         { 100, 54, 0xff677d82, "mix frame" },
         { 100, 158, 0xff805353, "hard frame" },
@@ -91,7 +95,11 @@ TEST_F (EditorPainting, EveryCellShowsTheWellColourBeforeTheFirstPoll)
 
 TEST_F (EditorPainting, TheSelectedModeCellIsLit)
 {
-    const struct { int mode; juce::uint32 cells[3]; } cases[] {
+    const struct
+    {
+        int mode;
+        juce::uint32 cells[3];
+    } cases[] {
         { 0, { 0xff472e2e, 0xff1e2526, 0xff1e2526 } },
         { 1, { 0xff1e2526, 0xff472e2e, 0xff1e2526 } },
         { 2, { 0xff1e2526, 0xff1e2526, 0xff472e2e } },

@@ -18,8 +18,14 @@ protected:
     }
 
     // The eight bars from top to bottom, then the three mode cells.
-    std::vector<juce::Slider*> sliders() const { return childrenOfType<juce::Slider>(); }
-    std::vector<juce::ToggleButton*> modeCells() const { return childrenOfType<juce::ToggleButton>(); }
+    std::vector<juce::Slider*> sliders() const
+    {
+        return childrenOfType<juce::Slider>();
+    }
+    std::vector<juce::ToggleButton*> modeCells() const
+    {
+        return childrenOfType<juce::ToggleButton>();
+    }
 
     // Runs the message loop (timers included) until the condition holds; false after 5 s.
     template <typename Condition>
@@ -27,7 +33,7 @@ protected:
     {
         const auto giveUpAt = juce::Time::getMillisecondCounter() + 5000;
 
-        while (! condition())
+        while (!condition())
         {
             if (juce::Time::getMillisecondCounter() > giveUpAt)
                 return false;

@@ -13,23 +13,21 @@ namespace
     bool withinRange (const KrellformAudioProcessor& processor)
     {
         // Written so that nan fails too.
-        const auto floatsWithin = [] (const juce::AudioParameterFloat& p)
-        {
+        const auto floatsWithin = [] (const juce::AudioParameterFloat& p) {
             const auto& info = parameterTable[p.getParameterIndex()];
             return p.get() >= info.start && p.get() <= info.end;
         };
 
-        const auto intsWithin = [] (const juce::AudioParameterInt& p)
-        {
+        const auto intsWithin = [] (const juce::AudioParameterInt& p) {
             const auto& info = parameterTable[p.getParameterIndex()];
             return p.get() >= (int) info.start && p.get() <= (int) info.end;
         };
 
         return floatsWithin (*processor.mixParam) && floatsWithin (*processor.gainInParam)
-            && floatsWithin (*processor.gainOutParam) && floatsWithin (*processor.driveParam)
-            && floatsWithin (*processor.drive2Param) && intsWithin (*processor.toneParam)
-            && intsWithin (*processor.tonePostParam) && floatsWithin (*processor.symmetryParam)
-            && intsWithin (*processor.filterModeParam);
+               && floatsWithin (*processor.gainOutParam) && floatsWithin (*processor.driveParam)
+               && floatsWithin (*processor.drive2Param) && intsWithin (*processor.toneParam)
+               && intsWithin (*processor.tonePostParam) && floatsWithin (*processor.symmetryParam)
+               && intsWithin (*processor.filterModeParam);
     }
 
     juce::MemoryBlock stateOf (KrellformAudioProcessor& processor)
@@ -48,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static KrellformAudioProcessor processor;
     processor.setStateInformation (data, (int) size);
 
-    if (! withinRange (processor))
+    if (!withinRange (processor))
         std::abort();
 
     const auto saved = stateOf (processor);

@@ -6,29 +6,29 @@
 
 namespace
 {
-struct Deliverable
-{
-    const char* name;
-    juce::String (*path)();
-};
+    struct Deliverable
+    {
+        const char* name;
+        juce::String (*path)();
+    };
 
-void PrintTo (const Deliverable& deliverable, std::ostream* out)
-{
-    *out << deliverable.name;
-}
+    void PrintTo (const Deliverable& deliverable, std::ostream* out)
+    {
+        *out << deliverable.name;
+    }
 
-class HostedAudio : public testing::TestWithParam<Deliverable>
-{
-protected:
-    juce::ScopedJuceInitialiser_GUI framework;
-};
+    class HostedAudio : public testing::TestWithParam<Deliverable>
+    {
+    protected:
+        juce::ScopedJuceInitialiser_GUI framework;
+    };
 
-// Normalised values for the nine parameters in index order, for each filter mode.
-constexpr float settingsPerMode[3][9] = {
-    { 0.8f, 0.55f, 0.45f, 0.6f, 0.3f, 0.05f, 0.7f, 0.35f, 0.0f },
-    { 0.6f, 0.5f, 0.6f, 0.2f, 0.7f, 0.02f, 0.4f, 0.65f, 0.5f },
-    { 1.0f, 0.4f, 0.5f, 0.5f, 0.5f, 0.0f, 0.2f, 0.5f, 1.0f },
-};
+    // Normalised values for the nine parameters in index order, for each filter mode.
+    constexpr float settingsPerMode[3][9] = {
+        { 0.8f, 0.55f, 0.45f, 0.6f, 0.3f, 0.05f, 0.7f, 0.35f, 0.0f },
+        { 0.6f, 0.5f, 0.6f, 0.2f, 0.7f, 0.02f, 0.4f, 0.65f, 0.5f },
+        { 1.0f, 0.4f, 0.5f, 0.5f, 0.5f, 0.0f, 0.2f, 0.5f, 1.0f },
+    };
 }
 
 TEST_P (HostedAudio, ProcessesExactlyLikeTheProcessorItself)

@@ -100,14 +100,14 @@ TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
     ASSERT_NE (instance, nullptr);
 
     const std::pair<const char*, const char*> parameters[] {
-        { "des:urn:tarnwicksound:krellform:mix",        "Mix" },
-        { "des:urn:tarnwicksound:krellform:gainin",     "Gain in" },
-        { "des:urn:tarnwicksound:krellform:gainout",    "Gain out" },
-        { "des:urn:tarnwicksound:krellform:drive",      "Drive" },
-        { "des:urn:tarnwicksound:krellform:drive2",     "Drive 2" },
-        { "des:urn:tarnwicksound:krellform:tone",       "Tone" },
-        { "des:urn:tarnwicksound:krellform:tonepost",   "Tone Post" },
-        { "des:urn:tarnwicksound:krellform:symmetry",   "Symmetry" },
+        { "des:urn:tarnwicksound:krellform:mix", "Mix" },
+        { "des:urn:tarnwicksound:krellform:gainin", "Gain in" },
+        { "des:urn:tarnwicksound:krellform:gainout", "Gain out" },
+        { "des:urn:tarnwicksound:krellform:drive", "Drive" },
+        { "des:urn:tarnwicksound:krellform:drive2", "Drive 2" },
+        { "des:urn:tarnwicksound:krellform:tone", "Tone" },
+        { "des:urn:tarnwicksound:krellform:tonepost", "Tone Post" },
+        { "des:urn:tarnwicksound:krellform:symmetry", "Symmetry" },
         { "des:urn:tarnwicksound:krellform:filtermode", "Filter Mode" },
     };
 
@@ -129,11 +129,16 @@ TEST_F (Lv2Bundle, HostFormatsTheValuesItself)
     auto instance = createKrellform();
     ASSERT_NE (instance, nullptr);
 
-    const struct { const char* id; float normalised; const char* text; } cases[] {
-        { "des:urn:tarnwicksound:krellform:mix",        0.5f,   "50" },
-        { "des:urn:tarnwicksound:krellform:gainin",     0.625f, "12.5" },
-        { "des:urn:tarnwicksound:krellform:tone",       0.022f, "440" },
-        { "des:urn:tarnwicksound:krellform:filtermode", 0.5f,   "1" },
+    const struct
+    {
+        const char* id;
+        float normalised;
+        const char* text;
+    } cases[] {
+        { "des:urn:tarnwicksound:krellform:mix", 0.5f, "50" },
+        { "des:urn:tarnwicksound:krellform:gainin", 0.625f, "12.5" },
+        { "des:urn:tarnwicksound:krellform:tone", 0.022f, "440" },
+        { "des:urn:tarnwicksound:krellform:filtermode", 0.5f, "1" },
     };
 
     for (const auto& c : cases)

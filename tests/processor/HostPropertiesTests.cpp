@@ -34,15 +34,15 @@ TEST (HostProperties, AcceptsOnlyEqualMonoOrStereoLayouts)
     };
 
     const Case cases[] = {
-        { "mono to mono",       Set::mono(),           Set::mono(),           true },
-        { "stereo to stereo",   Set::stereo(),         Set::stereo(),         true },
-        { "mono to stereo",     Set::mono(),           Set::stereo(),         false },
-        { "stereo to mono",     Set::stereo(),         Set::mono(),           false },
-        { "surround",           Set::create5point1(),  Set::create5point1(),  false },
-        { "quadraphonic",       Set::quadraphonic(),   Set::quadraphonic(),   false },
-        { "disabled input",     Set::disabled(),       Set::stereo(),         false },
-        { "disabled output",    Set::stereo(),         Set::disabled(),       false },
-        { "both disabled",      Set::disabled(),       Set::disabled(),       false },
+        { "mono to mono", Set::mono(), Set::mono(), true },
+        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
+        { "mono to stereo", Set::mono(), Set::stereo(), false },
+        { "stereo to mono", Set::stereo(), Set::mono(), false },
+        { "surround", Set::create5point1(), Set::create5point1(), false },
+        { "quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false },
+        { "disabled input", Set::disabled(), Set::stereo(), false },
+        { "disabled output", Set::stereo(), Set::disabled(), false },
+        { "both disabled", Set::disabled(), Set::disabled(), false },
     };
 
     KrellformAudioProcessor p;

@@ -4,27 +4,27 @@
 
 namespace
 {
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    bool isFloat;
-    float start, end, defaultValue;
-    float centre;  // the value in the middle of a host's control: where the skew puts it
-};
+    struct ExpectedParameter
+    {
+        const char* id;
+        const char* name;
+        bool isFloat;
+        float start, end, defaultValue;
+        float centre; // the value in the middle of a host's control: where the skew puts it
+    };
 
-// Hosts and saved projects know the parameters by index and ID: this order is fixed.
-const ExpectedParameter expectedParameters[] = {
-    { "mix",        "Mix",         true,  0.0f,   100.0f,   50.0f,    50.0f },
-    { "gainin",     "Gain in",     true,  -50.0f, 50.0f,    0.0f,     0.0f },
-    { "gainout",    "Gain out",    true,  -50.0f, 50.0f,    0.0f,     0.0f },
-    { "drive",      "Drive",       true,  0.0f,   50.0f,    0.0f,     12.5f },
-    { "drive2",     "Drive 2",     true,  0.0f,   50.0f,    0.0f,     12.5f },
-    { "tone",       "Tone",        false, 0.0f,   20000.0f, 20.0f,    10000.0f },
-    { "tonepost",   "Tone Post",   false, 1.0f,   20000.0f, 20000.0f, 10000.0f },
-    { "symmetry",   "Symmetry",    true,  0.0f,   100.0f,   50.0f,    50.0f },
-    { "filtermode", "Filter Mode", false, 0.0f,   2.0f,     0.0f,     1.0f },
-};
+    // Hosts and saved projects know the parameters by index and ID: this order is fixed.
+    const ExpectedParameter expectedParameters[] = {
+        { "mix", "Mix", true, 0.0f, 100.0f, 50.0f, 50.0f },
+        { "gainin", "Gain in", true, -50.0f, 50.0f, 0.0f, 0.0f },
+        { "gainout", "Gain out", true, -50.0f, 50.0f, 0.0f, 0.0f },
+        { "drive", "Drive", true, 0.0f, 50.0f, 0.0f, 12.5f },
+        { "drive2", "Drive 2", true, 0.0f, 50.0f, 0.0f, 12.5f },
+        { "tone", "Tone", false, 0.0f, 20000.0f, 20.0f, 10000.0f },
+        { "tonepost", "Tone Post", false, 1.0f, 20000.0f, 20000.0f, 10000.0f },
+        { "symmetry", "Symmetry", true, 0.0f, 100.0f, 50.0f, 50.0f },
+        { "filtermode", "Filter Mode", false, 0.0f, 2.0f, 0.0f, 1.0f },
+    };
 }
 
 TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
@@ -126,19 +126,25 @@ TEST (ParameterSet, HostsShowFloatsWithTwoDecimalsAndIntegersWhole)
 {
     KrellformAudioProcessor p;
 
-    const struct { juce::RangedAudioParameter* parameter; float value; int maximumLength; const char* text; } cases[] {
-        { p.mixParam,        50.0f,     1024, "50.00" },
-        { p.gainInParam,     -12.5f,    1024, "-12.50" },
-        { p.gainOutParam,    -50.0f,    8,    "-50.00" },
-        { p.driveParam,      0.0f,      8,    "0.00" },
-        { p.drive2Param,     33.333f,   8,    "33.33" },
-        { p.symmetryParam,   99.999f,   8,    "100.00" },
+    const struct
+    {
+        juce::RangedAudioParameter* parameter;
+        float value;
+        int maximumLength;
+        const char* text;
+    } cases[] {
+        { p.mixParam, 50.0f, 1024, "50.00" },
+        { p.gainInParam, -12.5f, 1024, "-12.50" },
+        { p.gainOutParam, -50.0f, 8, "-50.00" },
+        { p.driveParam, 0.0f, 8, "0.00" },
+        { p.drive2Param, 33.333f, 8, "33.33" },
+        { p.symmetryParam, 99.999f, 8, "100.00" },
         // Cut to the host's room, as the display of a narrow host column.
-        { p.gainInParam,     -12.5f,    4,    "-12." },
-        { p.mixParam,        100.0f,    3,    "100" },
-        { p.toneParam,       440.0f,    1024, "440" },
-        { p.tonePostParam,   20000.0f,  8,    "20000" },
-        { p.filterModeParam, 2.0f,      8,    "2" },
+        { p.gainInParam, -12.5f, 4, "-12." },
+        { p.mixParam, 100.0f, 3, "100" },
+        { p.toneParam, 440.0f, 1024, "440" },
+        { p.tonePostParam, 20000.0f, 8, "20000" },
+        { p.filterModeParam, 2.0f, 8, "2" },
     };
 
     for (const auto& c : cases)
@@ -153,15 +159,20 @@ TEST (ParameterSet, TypedTextIsReadAsAPlainNumber)
 {
     KrellformAudioProcessor p;
 
-    const struct { juce::RangedAudioParameter* parameter; const char* text; float value; } cases[] {
-        { p.gainInParam,   "12.5",     12.5f },
-        { p.gainInParam,   "-3.25 dB", -3.25f },
-        { p.driveParam,    "1e1",      10.0f },
-        { p.mixParam,      "abc",      0.0f },
-        { p.mixParam,      "",         0.0f },
+    const struct
+    {
+        juce::RangedAudioParameter* parameter;
+        const char* text;
+        float value;
+    } cases[] {
+        { p.gainInParam, "12.5", 12.5f },
+        { p.gainInParam, "-3.25 dB", -3.25f },
+        { p.driveParam, "1e1", 10.0f },
+        { p.mixParam, "abc", 0.0f },
+        { p.mixParam, "", 0.0f },
         // Beyond the range: the parameter stops at its end.
-        { p.symmetryParam, "250",      100.0f },
-        { p.toneParam,     "440",      440.0f },
+        { p.symmetryParam, "250", 100.0f },
+        { p.toneParam, "440", 440.0f },
     };
 
     for (const auto& c : cases)

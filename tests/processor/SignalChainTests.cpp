@@ -10,34 +10,34 @@
 
 namespace
 {
-using Settings = std::function<void (KrellformAudioProcessor&)>;
+    using Settings = std::function<void (KrellformAudioProcessor&)>;
 
-// The legacy pair's Q, 8/63, written out independently of the code under test.
-constexpr double legacyQ = 8.0 / 63.0;
+    // The legacy pair's Q, 8/63, written out independently of the code under test.
+    constexpr double legacyQ = 8.0 / 63.0;
 
-juce::AudioBuffer<float> legacyFiltered (const juce::AudioBuffer<float>& input, double sampleRate, double tone, double tonePost)
-{
-    juce::AudioBuffer<float> output (input);
-
-    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+    juce::AudioBuffer<float> legacyFiltered (const juce::AudioBuffer<float>& input, double sampleRate, double tone, double tonePost)
     {
-        juce::IIRFilter highPass, lowPass;
-        highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, tone, legacyQ));
-        lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, tonePost, legacyQ));
+        juce::AudioBuffer<float> output (input);
 
-        for (int i = 0; i < output.getNumSamples(); ++i)
-            output.setSample (channel, i, lowPass.processSingleSampleRaw (highPass.processSingleSampleRaw (output.getSample (channel, i))));
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        {
+            juce::IIRFilter highPass, lowPass;
+            highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, tone, legacyQ));
+            lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, tonePost, legacyQ));
+
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                output.setSample (channel, i, lowPass.processSingleSampleRaw (highPass.processSingleSampleRaw (output.getSample (channel, i))));
+        }
+
+        return output;
     }
 
-    return output;
-}
-
-void expectNear (const juce::AudioBuffer<float>& actual, const std::function<float (int, int)>& expected, float tolerance)
-{
-    for (int channel = 0; channel < actual.getNumChannels(); ++channel)
-        for (int i = 0; i < actual.getNumSamples(); ++i)
-            ASSERT_NEAR (actual.getSample (channel, i), expected (channel, i), tolerance) << "channel " << channel << " sample " << i;
-}
+    void expectNear (const juce::AudioBuffer<float>& actual, const std::function<float (int, int)>& expected, float tolerance)
+    {
+        for (int channel = 0; channel < actual.getNumChannels(); ++channel)
+            for (int i = 0; i < actual.getNumSamples(); ++i)
+                ASSERT_NEAR (actual.getSample (channel, i), expected (channel, i), tolerance) << "channel " << channel << " sample " << i;
+    }
 }
 
 TEST (SignalChain, DefaultsGiveHalfDryPlusAQuarterOfTheToneFilteredInput)
@@ -47,7 +47,8 @@ TEST (SignalChain, DefaultsGiveHalfDryPlusAQuarterOfTheToneFilteredInput)
     const auto filtered = legacyFiltered (input, 44100.0, 20.0, 20000.0);
     const auto output = harness.processed (input);
 
-    expectNear (output, [&] (int c, int i) { return 0.5f * input.getSample (c, i) + 0.25f * filtered.getSample (c, i); }, 1.0e-6f);
+    expectNear (
+        output, [&] (int c, int i) { return 0.5f * input.getSample (c, i) + 0.25f * filtered.getSample (c, i); }, 1.0e-6f);
 }
 
 TEST (SignalChain, ClosedFormCases)
@@ -80,7 +81,8 @@ TEST (SignalChain, ClosedFormCases)
         c.settings (harness.processor);
         const auto input = TestSignals::noise (2, 2048, 1.5f);
         const auto output = harness.processed (input);
-        expectNear (output, [&] (int ch, int i) { return c.expected (input.getSample (ch, i)); }, 1.0e-6f);
+        expectNear (
+            output, [&] (int ch, int i) { return c.expected (input.getSample (ch, i)); }, 1.0e-6f);
     }
 }
 
@@ -96,17 +98,17 @@ TEST (SignalChain, SettledWaveshapingOfConstantInput)
     };
 
     const Case cases[] = {
-        { "drive exactly 0 dB passes samples beyond full scale", 0.0f,   0.0f,  100.0f,  2.0f,  2.0f },
-        { "any drive above 0 dB clips them to full scale",       0.01f,  0.0f,  100.0f,  2.0f,  1.0f },
-        { "clipping is symmetric",                               0.01f,  0.0f,  0.0f,   -2.0f, -1.0f },
-        { "drive 2 at 0 dB: no arctangent, symmetry still halves", 0.0f, 0.0f,  50.0f,   0.8f,  0.4f },
-        { "drive 2 with symmetry 50 clamps to +0.5 then halves", 0.0f,   20.0f, 50.0f,   0.8f,  0.25f },
-        { "and to -0.5 on the negative side",                    0.0f,   20.0f, 50.0f,  -0.8f, -0.25f },
-        { "arctangent below the clamp is kept",                  0.0f,   6.0f,  100.0f,  0.2f,  0.37969f },
-        { "symmetry 100 removes negative half-waves",            0.0f,   0.0f,  100.0f, -0.5f,  0.0f },
-        { "symmetry 0 removes positive half-waves",              0.0f,   0.0f,  0.0f,    0.5f,  0.0f },
-        { "symmetry 100 clamps the arctangent to [0, 1]",        0.0f,   20.0f, 100.0f,  0.5f,  1.0f },
-        { "symmetry 0 clamps the arctangent to [-1, 0]",         0.0f,   20.0f, 0.0f,   -0.5f, -1.0f },
+        { "drive exactly 0 dB passes samples beyond full scale", 0.0f, 0.0f, 100.0f, 2.0f, 2.0f },
+        { "any drive above 0 dB clips them to full scale", 0.01f, 0.0f, 100.0f, 2.0f, 1.0f },
+        { "clipping is symmetric", 0.01f, 0.0f, 0.0f, -2.0f, -1.0f },
+        { "drive 2 at 0 dB: no arctangent, symmetry still halves", 0.0f, 0.0f, 50.0f, 0.8f, 0.4f },
+        { "drive 2 with symmetry 50 clamps to +0.5 then halves", 0.0f, 20.0f, 50.0f, 0.8f, 0.25f },
+        { "and to -0.5 on the negative side", 0.0f, 20.0f, 50.0f, -0.8f, -0.25f },
+        { "arctangent below the clamp is kept", 0.0f, 6.0f, 100.0f, 0.2f, 0.37969f },
+        { "symmetry 100 removes negative half-waves", 0.0f, 0.0f, 100.0f, -0.5f, 0.0f },
+        { "symmetry 0 removes positive half-waves", 0.0f, 0.0f, 0.0f, 0.5f, 0.0f },
+        { "symmetry 100 clamps the arctangent to [0, 1]", 0.0f, 20.0f, 100.0f, 0.5f, 1.0f },
+        { "symmetry 0 clamps the arctangent to [-1, 0]", 0.0f, 20.0f, 0.0f, -0.5f, -1.0f },
     };
 
     for (int mode = 0; mode < 3; ++mode)
@@ -232,34 +234,34 @@ TEST (SignalChain, RecoversFromANonFiniteInputSample)
 
 namespace
 {
-bool sameBits (float a, float b)
-{
-    std::uint32_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
-}
+    bool sameBits (float a, float b)
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
 
-// Runs one processor over the blocks of a signal, as a host with that block size does.
-juce::AudioBuffer<float> processedInBlocks (const juce::AudioBuffer<float>& input, int preparedSize, int blockSize,
-                                            const Settings& settings)
-{
-    ProcessorHarness harness (input.getNumChannels(), 44100.0, preparedSize);
-    settings (harness.processor);
-    return harness.processed (input, blockSize);
-}
+    // Runs one processor over the blocks of a signal, as a host with that block size does.
+    juce::AudioBuffer<float> processedInBlocks (const juce::AudioBuffer<float>& input, int preparedSize, int blockSize,
+                                                const Settings& settings)
+    {
+        ProcessorHarness harness (input.getNumChannels(), 44100.0, preparedSize);
+        settings (harness.processor);
+        return harness.processed (input, blockSize);
+    }
 
-void setEverythingOn (KrellformAudioProcessor& p, int mode)
-{
-    *p.filterModeParam = mode;
-    *p.mixParam = 70.0f;
-    *p.gainInParam = 6.0f;
-    *p.driveParam = 6.0f;
-    *p.drive2Param = 12.0f;
-    *p.symmetryParam = 40.0f;
-    *p.toneParam = 300;
-    *p.tonePostParam = 3000;
-}
+    void setEverythingOn (KrellformAudioProcessor& p, int mode)
+    {
+        *p.filterModeParam = mode;
+        *p.mixParam = 70.0f;
+        *p.gainInParam = 6.0f;
+        *p.driveParam = 6.0f;
+        *p.drive2Param = 12.0f;
+        *p.symmetryParam = 40.0f;
+        *p.toneParam = 300;
+        *p.tonePostParam = 3000;
+    }
 }
 
 // A NaN or infinite input sample is silence on the dry and on the wet path: the whole
@@ -281,55 +283,55 @@ TEST (SignalChain, NonFiniteInputSamplesAreSilence)
     };
 
     const Placement placements[] = {
-        { "first sample",               -1,  0,  1 },
-        { "a middle sample",            -1,  100, 1 },
-        { "last sample",                -1, -1,  1 },
-        { "a burst at the start",       -1,  0,  9 },
-        { "a burst across the middle",   0,  120, 40 },
-        { "a burst up to the end",       1, -9,  9 },
-        { "the whole block",            -1,  0,  1 << 20 },
+        { "first sample", -1, 0, 1 },
+        { "a middle sample", -1, 100, 1 },
+        { "last sample", -1, -1, 1 },
+        { "a burst at the start", -1, 0, 9 },
+        { "a burst across the middle", 0, 120, 40 },
+        { "a burst up to the end", 1, -9, 9 },
+        { "the whole block", -1, 0, 1 << 20 },
     };
 
     for (int mode = 0; mode < 3; ++mode)
-    for (int numChannels : { 1, 2 })
-    for (int blockSize : { preparedSize, 1000 })
-    for (const auto& placement : placements)
-    for (auto bad : badValues)
-    {
-        if (placement.channel >= numChannels)
-            continue;
+        for (int numChannels : { 1, 2 })
+            for (int blockSize : { preparedSize, 1000 })
+                for (const auto& placement : placements)
+                    for (auto bad : badValues)
+                    {
+                        if (placement.channel >= numChannels)
+                            continue;
 
-        SCOPED_TRACE (testing::Message() << "mode " << mode << ", " << numChannels << " channels, blocks of " << blockSize
-                                         << ", " << bad << " at " << placement.name);
+                        SCOPED_TRACE (testing::Message() << "mode " << mode << ", " << numChannels << " channels, blocks of " << blockSize
+                                                         << ", " << bad << " at " << placement.name);
 
-        // Three blocks; the middle one holds the bad samples.
-        const auto zeroed = TestSignals::noise (numChannels, 3 * blockSize, 1.5f);
-        auto poisoned = zeroed;
-        auto reference = zeroed;
+                        // Three blocks; the middle one holds the bad samples.
+                        const auto zeroed = TestSignals::noise (numChannels, 3 * blockSize, 1.5f);
+                        auto poisoned = zeroed;
+                        auto reference = zeroed;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            if (placement.channel >= 0 && channel != placement.channel)
-                continue;
+                        for (int channel = 0; channel < numChannels; ++channel)
+                        {
+                            if (placement.channel >= 0 && channel != placement.channel)
+                                continue;
 
-            const auto first = blockSize + (placement.start >= 0 ? placement.start : blockSize + placement.start);
-            for (int i = first; i < juce::jmin (first + placement.length, 2 * blockSize); ++i)
-            {
-                poisoned.setSample (channel, i, bad);
-                reference.setSample (channel, i, 0.0f);
-            }
-        }
+                            const auto first = blockSize + (placement.start >= 0 ? placement.start : blockSize + placement.start);
+                            for (int i = first; i < juce::jmin (first + placement.length, 2 * blockSize); ++i)
+                            {
+                                poisoned.setSample (channel, i, bad);
+                                reference.setSample (channel, i, 0.0f);
+                            }
+                        }
 
-        const auto settings = [mode] (auto& p) { setEverythingOn (p, mode); };
-        const auto output = processedInBlocks (poisoned, preparedSize, blockSize, settings);
-        const auto expected = processedInBlocks (reference, preparedSize, blockSize, settings);
+                        const auto settings = [mode] (auto& p) { setEverythingOn (p, mode); };
+                        const auto output = processedInBlocks (poisoned, preparedSize, blockSize, settings);
+                        const auto expected = processedInBlocks (reference, preparedSize, blockSize, settings);
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < output.getNumSamples(); ++i)
-                ASSERT_TRUE (sameBits (output.getSample (channel, i), expected.getSample (channel, i)))
-                    << "channel " << channel << ", sample " << i << ": " << output.getSample (channel, i)
-                    << " instead of " << expected.getSample (channel, i);
-    }
+                        for (int channel = 0; channel < numChannels; ++channel)
+                            for (int i = 0; i < output.getNumSamples(); ++i)
+                                ASSERT_TRUE (sameBits (output.getSample (channel, i), expected.getSample (channel, i)))
+                                    << "channel " << channel << ", sample " << i << ": " << output.getSample (channel, i)
+                                    << " instead of " << expected.getSample (channel, i);
+                    }
 }
 
 // Finite input beyond what the gains, the filters or the mix can carry in float: every
@@ -350,12 +352,12 @@ TEST (SignalChain, OverflowFromHugeFiniteInputIsClearedWhereItArises)
     };
 
     const Case cases[] = {
-        { "largest float through gain in +50 dB",   largest, false, 50.0f,  0.0f, 100.0f, 6.0f },
-        { "-1e38 through gain in +50 dB",           -1.0e38f, false, 50.0f,  0.0f, 50.0f,  0.0f },
-        { "alternating largest floats, no drive",   largest, true,   0.0f,  0.0f, 100.0f, 0.0f },
-        { "alternating largest floats, drives",     largest, true,   0.0f,  0.0f, 70.0f,  20.0f },
-        { "1e38 mixed half and half",               1.0e38f, true,   0.0f,  0.0f, 50.0f,  0.0f },
-        { "largest float, dry only, gain out +50",  largest, false,  0.0f, 50.0f, 0.0f,   0.0f },
+        { "largest float through gain in +50 dB", largest, false, 50.0f, 0.0f, 100.0f, 6.0f },
+        { "-1e38 through gain in +50 dB", -1.0e38f, false, 50.0f, 0.0f, 50.0f, 0.0f },
+        { "alternating largest floats, no drive", largest, true, 0.0f, 0.0f, 100.0f, 0.0f },
+        { "alternating largest floats, drives", largest, true, 0.0f, 0.0f, 70.0f, 20.0f },
+        { "1e38 mixed half and half", 1.0e38f, true, 0.0f, 0.0f, 50.0f, 0.0f },
+        { "largest float, dry only, gain out +50", largest, false, 0.0f, 50.0f, 0.0f, 0.0f },
     };
 
     for (int mode = 0; mode < 3; ++mode)
@@ -376,8 +378,7 @@ TEST (SignalChain, OverflowFromHugeFiniteInputIsClearedWhereItArises)
                 }
             }
 
-            const auto settings = [&] (auto& p)
-            {
+            const auto settings = [&] (auto& p) {
                 *p.filterModeParam = mode;
                 *p.toneParam = 300;
                 *p.tonePostParam = 20000;

@@ -34,8 +34,7 @@ TEST (StateConcurrency, RestoresWhileTheAudioThreadProcesses)
     std::atomic<bool> restoring { true };
     std::atomic<bool> allFinite { true };
 
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         auto buffer = input;
         juce::MidiBuffer midi;
 
@@ -46,7 +45,7 @@ TEST (StateConcurrency, RestoresWhileTheAudioThreadProcesses)
 
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (channel, i)))
+                    if (!std::isfinite (buffer.getSample (channel, i)))
                         allFinite = false;
 
             ++blocksProcessed;

@@ -43,11 +43,23 @@ namespace
     // Records the index of every parameter change the processor announces, as a host would see them.
     struct NotificationLog : juce::AudioProcessorListener
     {
-        explicit NotificationLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-        ~NotificationLog() override { processor.removeListener (this); }
+        explicit NotificationLog (juce::AudioProcessor& p)
+            : processor (p)
+        {
+            processor.addListener (this);
+        }
+        ~NotificationLog() override
+        {
+            processor.removeListener (this);
+        }
 
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { indices.push_back (index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            indices.push_back (index);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override
+        {
+        }
 
         juce::AudioProcessor& processor;
         std::vector<int> indices;
@@ -70,9 +82,14 @@ namespace
         struct RestoreThread : juce::Thread
         {
             RestoreThread (KrellformAudioProcessor& p, const std::string& b)
-                : juce::Thread ("state restore", 256 * 1024), processor (p), block (b) {}
+                : juce::Thread ("state restore", 256 * 1024), processor (p), block (b)
+            {
+            }
 
-            void run() override { restore (processor, block); }
+            void run() override
+            {
+                restore (processor, block);
+            }
 
             KrellformAudioProcessor& processor;
             const std::string& block;
@@ -101,15 +118,19 @@ TEST (StateFormat, NewInstanceSavesTheDefaultBlock)
 
 TEST (StateFormat, FloatTextIsTheExactValueWithTwentyDecimals)
 {
-    const struct { float value; const char* text; } cases[] = {
-        { 50.0f,   "50.00000000000000000000" },
-        { -6.5f,   "-6.50000000000000000000" },
-        { 12.3f,   "12.30000019073486328125" },
-        { 0.1f,    "0.10000000149011611938" },
-        { 0.3f,    "0.30000001192092895508" },   // rounds the 20th digit up
+    const struct
+    {
+        float value;
+        const char* text;
+    } cases[] = {
+        { 50.0f, "50.00000000000000000000" },
+        { -6.5f, "-6.50000000000000000000" },
+        { 12.3f, "12.30000019073486328125" },
+        { 0.1f, "0.10000000149011611938" },
+        { 0.3f, "0.30000001192092895508" }, // rounds the 20th digit up
         { -49.99f, "-49.99000167846679687500" },
-        { 100.0f,  "100.00000000000000000000" },
-        { 0.0f,    "0.00000000000000000000" },
+        { 100.0f, "100.00000000000000000000" },
+        { 0.0f, "0.00000000000000000000" },
         { 1.0e-6f, "0.00000099999999747524" },
         { 1.0e-30f, "0.00000000000000000000" },
     };
@@ -121,7 +142,11 @@ TEST (StateFormat, FloatTextIsTheExactValueWithTwentyDecimals)
 TEST (StateFormat, FloatsAreReadUpToTheirFirstOtherCharacter)
 {
     const auto infinity = std::numeric_limits<double>::infinity();
-    const struct { const char* text; double value; } cases[] = {
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
         { "12.3", 12.3 },
         { " -6.5dB", -6.5 },
         { "x1", 0.0 },
@@ -153,7 +178,11 @@ TEST (StateFormat, FloatsAreReadUpToTheirFirstOtherCharacter)
 
     // Numbers far longer than any saved one.
     const auto million = (size_t) 1000000;
-    const struct { std::string text; double value; } longCases[] = {
+    const struct
+    {
+        std::string text;
+        double value;
+    } longCases[] = {
         { "0." + repeated ("0", million) + "5", 0.0 },
         { repeated ("0", million) + "5.5", 5.5 },
         { "0.5" + repeated ("0", million), 0.5 },
@@ -168,7 +197,11 @@ TEST (StateFormat, FloatsAreReadUpToTheirFirstOtherCharacter)
 
 TEST (StateFormat, IntegersAreReadAsAtoiReadsThem)
 {
-    const struct { const char* text; int value; } cases[] = {
+    const struct
+    {
+        const char* text;
+        int value;
+    } cases[] = {
         { "440", 440 },
         { "440.9", 440 },
         { "x12", 0 },
@@ -223,25 +256,30 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
           fullValues, all },
         { "gain overrides both gains",
           settingsBlock ("mix=\"50\" gainin=\"-10\" gainout=\"-20\" gain=\"6.25\" tone=\"20\" tonepost=\"20000\" symmetry=\"50\""),
-          { 50, 0, 6.25, 0, 0, 20, 20000, 50, 0 }, { 1, 2, 1, 2 } },
+          { 50, 0, 6.25, 0, 0, 20, 20000, 50, 0 },
+          { 1, 2, 1, 2 } },
         { "negative gain is ignored",
           settingsBlock ("mix=\"50\" gainin=\"-10\" gainout=\"-12.5\" gain=\"-3\" tone=\"20\" tonepost=\"20000\" symmetry=\"50\""),
-          { 50, -10, -12.5, 0, 0, 20, 20000, 50, 0 }, { 1, 2 } },
+          { 50, -10, -12.5, 0, 0, 20, 20000, 50, 0 },
+          { 1, 2 } },
         { "nan gain is ignored",
           settingsBlock ("mix=\"50\" gainin=\"-10\" gain=\"nan\" tone=\"20\" tonepost=\"20000\" symmetry=\"50\""),
-          { 50, -10, 0, 0, 0, 20, 20000, 50, 0 }, { 1 } },
-        { "missing attributes count as 0", settingsBlock ("mix=\"25\""),
-          { 25, 0, 0, 0, 0, 0, 1, 0, 0 }, { 0, 5, 6, 7 } },
+          { 50, -10, 0, 0, 0, 20, 20000, 50, 0 },
+          { 1 } },
+        { "missing attributes count as 0", settingsBlock ("mix=\"25\""), { 25, 0, 0, 0, 0, 0, 1, 0, 0 }, { 0, 5, 6, 7 } },
         { "tag case ignored, attribute case kept",
           blockOf ("<root><SETTINGS MIX=\"30\" tone=\"20\" tonepost=\"20000\" symmetry=\"50\"/></root>"),
-          { 0, 0, 0, 0, 0, 20, 20000, 50, 0 }, { 0 } },
+          { 0, 0, 0, 0, 0, 20, 20000, 50, 0 },
+          { 0 } },
         { "numbers read up to their first other character",
           settingsBlock ("mix=\"12.3\" tone=\"440.9\" tonepost=\"x1\" symmetry=\"25%\" filtermode=\" 1\""),
-          { 12.3f, 0, 0, 0, 0, 440, 1, 25, 1 }, { 0, 5, 6, 7, 8 } },
+          { 12.3f, 0, 0, 0, 0, 440, 1, 25, 1 },
+          { 0, 5, 6, 7, 8 } },
         { "values beyond the ranges are limited",
           settingsBlock ("mix=\"250\" gainin=\"-1e300\" gainout=\"1e999\" drive=\"nan\" drive2=\"-inf\" tone=\"99999\" "
                          "tonepost=\"-5\" symmetry=\"-0.5\" filtermode=\"7\""),
-          { 100, -50, 0, 0, 0, 20000, 1, 0, 2 }, { 0, 1, 5, 6, 7, 8 } },
+          { 100, -50, 0, 0, 0, 20000, 1, 0, 2 },
+          { 0, 1, 5, 6, 7, 8 } },
         { "empty", {}, defaults, {} },
         { "header only", header (magic, 281), defaults, {} },
         { "other magic", header (0x21324357, (juce::uint32) fullText.size()) + fullText + '\0', defaults, {} },
@@ -256,10 +294,14 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
         { "text ending in a character reference", blockOf ("<root><settings mix=\"25\"/>&#x"), defaults, {} },
         { "attribute ending in a character reference", blockOf ("<root><settings mix=\"25&#x4"), defaults, {} },
         { "entity read as markup ending in a character reference",
-          blockOf ("<root><settings mix=\"25\"/>&<a>&#x4;</root>"), defaults, {} },
+          blockOf ("<root><settings mix=\"25\"/>&<a>&#x4;</root>"),
+          defaults,
+          {} },
         // ...and looped for ever on this one.
         { "processing instruction before text",
-          blockOf ("<root><settings mix=\"25\"><?x?>text</settings></root>"), { 25, 0, 0, 0, 0, 0, 1, 0, 0 }, { 0, 5, 6, 7 } },
+          blockOf ("<root><settings mix=\"25\"><?x?>text</settings></root>"),
+          { 25, 0, 0, 0, 0, 0, 1, 0, 0 },
+          { 0, 5, 6, 7 } },
     };
 
     for (const auto& c : cases)
@@ -303,10 +345,14 @@ TEST (StateFormat, SaveChangeRestoreBringsAllNineBack)
 // land on the stored value nearest to the one in the block, on the skewed ranges too.
 TEST (StateFormat, RestoredFloatsLandNearestAndResaveUnchanged)
 {
-    const struct { const char* id; int index; std::vector<const char*> texts; } ranges[] = {
+    const struct
+    {
+        const char* id;
+        int index;
+        std::vector<const char*> texts;
+    } ranges[] = {
         { "mix", 0, { "0", "1e-7", "0.1", "12.3", "50", "99.99", "99.999997", "100" } },
-        { "gainin", 1, { "-50", "-49.9999999", "-49.99999", "-49.9999", "-37.77", "-12.3", "-0.001", "-1e-6", "0", "1e-7", "2e-4",
-                         "0.3", "6", "12.3", "33.333", "49.99", "49.99999", "50" } },
+        { "gainin", 1, { "-50", "-49.9999999", "-49.99999", "-49.9999", "-37.77", "-12.3", "-0.001", "-1e-6", "0", "1e-7", "2e-4", "0.3", "6", "12.3", "33.333", "49.99", "49.99999", "50" } },
         { "gainout", 2, { "-50", "-45.678", "-0.01", "0", "3e-5", "0.77", "21.1", "49.9999", "50" } },
         { "drive", 3, { "0", "3e-14", "1e-9", "1e-6", "0.01", "0.7", "12.3", "25", "49.999", "49.99999", "50" } },
         { "drive2", 4, { "0", "2.5e-12", "3e-7", "0.05", "4.4", "31.7", "49.9998", "50" } },
@@ -357,7 +403,11 @@ TEST (StateFormat, HostileBlocksAreRefusedOnASmallThreadStack)
     const std::string settings = "<settings mix=\"25\"/>";
     const std::string longValue = repeated ("x", 100000);
 
-    const struct { const char* name; std::string block; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::string block;
+    } cases[] = {
         { "a million nested elements", blockOf ("<root>" + settings + repeated ("<a>", million)) },
         { "a million nested elements, closed",
           blockOf ("<root>" + settings + repeated ("<a>", million) + repeated ("</a>", million) + "</root>") },
@@ -372,23 +422,19 @@ TEST (StateFormat, HostileBlocksAreRefusedOnASmallThreadStack)
         { "a long entity referenced many times in an attribute",
           blockOf ("<!DOCTYPE r [<!ENTITY b \"" + longValue + "\">]><root><settings mix=\"25\" x=\""
                    + repeated ("&b;", 100000) + "\"/></root>") },
-        { "many distinct attribute names", [&]
-          {
-              std::string attributes;
-              for (int i = 0; i < 100000; ++i)
-                  attributes += " x" + std::to_string (i) + "=\"1\"";
-              return blockOf ("<root><settings mix=\"25\"" + attributes + "/></root>");
-          }() },
-        { "many distinct element names", [&]
-          {
-              std::string elements;
-              for (int i = 0; i < 100000; ++i)
-                  elements += "<x" + std::to_string (i) + "/>";
-              return blockOf ("<root>" + settings + elements + "</root>");
-          }() },
-        { "a long parameter entity referenced many times",
-          blockOf ("<!DOCTYPE r [<!ENTITY % p \"" + repeated ("y ", 50000) + "\">" + repeated (" %p;", 50000)
-                   + "]><root>" + settings + "&q;</root>") },
+        { "many distinct attribute names", [&] {
+             std::string attributes;
+             for (int i = 0; i < 100000; ++i)
+                 attributes += " x" + std::to_string (i) + "=\"1\"";
+             return blockOf ("<root><settings mix=\"25\"" + attributes + "/></root>");
+         }() },
+        { "many distinct element names", [&] {
+             std::string elements;
+             for (int i = 0; i < 100000; ++i)
+                 elements += "<x" + std::to_string (i) + "/>";
+             return blockOf ("<root>" + settings + elements + "</root>");
+         }() },
+        { "a long parameter entity referenced many times", blockOf ("<!DOCTYPE r [<!ENTITY % p \"" + repeated ("y ", 50000) + "\">" + repeated (" %p;", 50000) + "]><root>" + settings + "&q;</root>") },
     };
 
     for (const auto& c : cases)

@@ -14,35 +14,35 @@
 
 namespace
 {
-constexpr double legacyQ = 8.0 / 63.0;
+    constexpr double legacyQ = 8.0 / 63.0;
 
-// Gain of the whole chain for a sine, in dB, with everything but the tone filters neutral:
-// fully wet, no clipping, and symmetry 50 halving every sample (compensated here).
-double responseDb (int mode, int tone, int tonePost, double frequency, double sampleRate = 44100.0)
-{
-    ProcessorHarness harness (1, sampleRate, 1024);
-    auto& p = harness.processor;
-    *p.mixParam = 100.0f;
-    *p.filterModeParam = mode;
-    *p.toneParam = tone;
-    *p.tonePostParam = tonePost;
+    // Gain of the whole chain for a sine, in dB, with everything but the tone filters neutral:
+    // fully wet, no clipping, and symmetry 50 halving every sample (compensated here).
+    double responseDb (int mode, int tone, int tonePost, double frequency, double sampleRate = 44100.0)
+    {
+        ProcessorHarness harness (1, sampleRate, 1024);
+        auto& p = harness.processor;
+        *p.mixParam = 100.0f;
+        *p.filterModeParam = mode;
+        *p.toneParam = tone;
+        *p.tonePostParam = tonePost;
 
-    const auto length = (int) sampleRate;
-    const auto input = TestSignals::sine (1, length, frequency, sampleRate);
-    const auto output = harness.processed (input, 1024);
-    const auto ratio = TestSignals::rms (output, 0, length / 2, length) / TestSignals::rms (input, 0, length / 2, length);
-    return juce::Decibels::gainToDecibels (2.0 * ratio);
-}
+        const auto length = (int) sampleRate;
+        const auto input = TestSignals::sine (1, length, frequency, sampleRate);
+        const auto output = harness.processed (input, 1024);
+        const auto ratio = TestSignals::rms (output, 0, length / 2, length) / TestSignals::rms (input, 0, length / 2, length);
+        return juce::Decibels::gainToDecibels (2.0 * ratio);
+    }
 
-// True when every pole of 1 + a1/z + a2/z^2 lies strictly inside the circle of the given
-// radius: the Jury conditions for the polynomial whose poles are scaled by 1/radius,
-// evaluated in long double, which holds float coefficients and their sums exactly enough.
-bool polesWithin (long double radius, float a1, float a2)
-{
-    const auto b1 = a1 / radius;
-    const auto b2 = a2 / (radius * radius);
-    return std::abs (b2) < 1.0L && 1.0L + b1 + b2 > 0.0L && 1.0L - b1 + b2 > 0.0L;
-}
+    // True when every pole of 1 + a1/z + a2/z^2 lies strictly inside the circle of the given
+    // radius: the Jury conditions for the polynomial whose poles are scaled by 1/radius,
+    // evaluated in long double, which holds float coefficients and their sums exactly enough.
+    bool polesWithin (long double radius, float a1, float a2)
+    {
+        const auto b1 = a1 / radius;
+        const auto b2 = a2 / (radius * radius);
+        return std::abs (b2) < 1.0L && 1.0L + b1 + b2 > 0.0L && 1.0L - b1 + b2 > 0.0L;
+    }
 }
 
 TEST (ToneFilters, LegacyPairIsThreeDecibelsDownFarFromItsSetFrequencies)
@@ -137,20 +137,22 @@ TEST (ToneFilters, EverySectionInUseIsStable)
     for (double rate = 8000.0; rate <= 384000.0; rate += 4999.0)
         rates.push_back (rate);
 
-    struct Section { float b0, b1, b2, a1, a2; };
+    struct Section
+    {
+        float b0, b1, b2, a1, a2;
+    };
     const auto fromRaw = [] (const float* c) { return Section { c[0], c[1], c[2], c[3], c[4] }; };
     int failures = 0;
 
-    const auto check = [&] (const char* kind, int mode, double rate, int value, Section ours, Section framework)
-    {
+    const auto check = [&] (const char* kind, int mode, double rate, int value, Section ours, Section framework) {
         const auto where = [&] { return testing::Message() << kind << ", mode " << mode << ", " << rate << " Hz, " << value; };
         const auto unchangedBut_a2 = ours.b0 == framework.b0 && ours.b1 == framework.b1 && ours.b2 == framework.b2
-                                  && ours.a1 == framework.a1;
+                                     && ours.a1 == framework.a1;
 
-        if (! polesWithin (radius, ours.a1, ours.a2))
+        if (!polesWithin (radius, ours.a1, ours.a2))
             ADD_FAILURE() << where() << ": a pole at or beyond " << (double) radius << ", a1 " << ours.a1 << ", a2 " << ours.a2;
-        else if (polesWithin (1.0L, framework.a1, framework.a2) ? ! (unchangedBut_a2 && ours.a2 == framework.a2)
-                                                                : ! (unchangedBut_a2 && ours.a2 > framework.a2))
+        else if (polesWithin (1.0L, framework.a1, framework.a2) ? !(unchangedBut_a2 && ours.a2 == framework.a2)
+                                                                : !(unchangedBut_a2 && ours.a2 > framework.a2))
             ADD_FAILURE() << where() << ": not the framework's design, or not only its a2 raised";
         else
             return;
@@ -185,8 +187,7 @@ TEST (ToneFilters, EverySectionInUseIsStable)
 
                 // The framework keeps a first-order section as b0, b1, a1; ours is the
                 // same in second-order form with b2 = a2 = 0.
-                const auto framework = [order] (const auto& cascade)
-                {
+                const auto framework = [order] (const auto& cascade) {
                     const auto* c = cascade.getFirst()->getRawCoefficients();
                     return order == 1 ? Section { c[0], c[1], 0.0f, c[2], 0.0f } : Section { c[0], c[1], c[2], c[3], c[4] };
                 };
@@ -235,8 +236,14 @@ TEST (ToneFilters, ButterworthFilteringEqualsTheFrameworkPathSampleForSample)
 // block bit for bit: the rule holds exactly when the outputs agree.
 TEST (ToneFilters, MemoryRules)
 {
-    struct Block { int mode; int input; };
-    struct Prepare {};
+    struct Block
+    {
+        int mode;
+        int input;
+    };
+    struct Prepare
+    {
+    };
     using Step = std::variant<Block, Prepare>;
 
     struct Case
@@ -247,15 +254,14 @@ TEST (ToneFilters, MemoryRules)
 
     const Case cases[] = {
         { "legacy memory survives Butterworth blocks", { Block { 0, 1 }, Block { 1, 2 }, Block { 2, 3 }, Block { 0, 4 } }, { Block { 0, 1 }, Block { 0, 4 } } },
-        { "legacy memory survives preparation",        { Block { 0, 1 }, Prepare {}, Block { 0, 2 } },                      { Block { 0, 1 }, Block { 0, 2 } } },
-        { "Butterworth memory survives legacy blocks", { Block { 1, 1 }, Block { 0, 2 }, Block { 1, 3 } },                  { Block { 1, 1 }, Block { 1, 3 } } },
-        { "an order change restarts from silence",     { Block { 1, 1 }, Block { 2, 2 } },                                  { Block { 2, 2 } } },
-        { "also across legacy blocks",                 { Block { 2, 1 }, Block { 0, 2 }, Block { 1, 3 } },                  { Block { 1, 3 } } },
-        { "preparation restarts Butterworth",          { Block { 2, 1 }, Prepare {}, Block { 2, 2 } },                      { Block { 2, 2 } } },
+        { "legacy memory survives preparation", { Block { 0, 1 }, Prepare {}, Block { 0, 2 } }, { Block { 0, 1 }, Block { 0, 2 } } },
+        { "Butterworth memory survives legacy blocks", { Block { 1, 1 }, Block { 0, 2 }, Block { 1, 3 } }, { Block { 1, 1 }, Block { 1, 3 } } },
+        { "an order change restarts from silence", { Block { 1, 1 }, Block { 2, 2 } }, { Block { 2, 2 } } },
+        { "also across legacy blocks", { Block { 2, 1 }, Block { 0, 2 }, Block { 1, 3 } }, { Block { 1, 3 } } },
+        { "preparation restarts Butterworth", { Block { 2, 1 }, Prepare {}, Block { 2, 2 } }, { Block { 2, 2 } } },
     };
 
-    const auto run = [] (const std::vector<Step>& steps)
-    {
+    const auto run = [] (const std::vector<Step>& steps) {
         ProcessorHarness harness (2, 44100.0, 512);
         *harness.processor.toneParam = 300;
         *harness.processor.tonePostParam = 3000;
@@ -448,19 +454,16 @@ TEST (ToneFilters, AnOverflowClearsTheMemoryAtThatSample)
     using Samples = std::vector<float>;
     using Run = std::function<Samples (const Samples&)>;
 
-    const auto legacy = [] (juce::IIRCoefficients coefficients) -> std::pair<Run, Run>
-    {
-        return { [=] (const Samples& input)
-                 {
-                     LegacyFilter filter;
-                     filter.setCoefficients (coefficients);
-                     Samples output;
-                     for (auto x : input)
-                         output.push_back (filter.processSample (x));
-                     return output;
-                 },
-                 [=] (const Samples& input)
-                 {
+    const auto legacy = [] (juce::IIRCoefficients coefficients) -> std::pair<Run, Run> {
+        return { [=] (const Samples& input) {
+                    LegacyFilter filter;
+                    filter.setCoefficients (coefficients);
+                    Samples output;
+                    for (auto x : input)
+                        output.push_back (filter.processSample (x));
+                    return output;
+                },
+                 [=] (const Samples& input) {
                      juce::IIRFilter filter;
                      filter.setCoefficients (coefficients);
                      Samples output;
@@ -470,8 +473,7 @@ TEST (ToneFilters, AnOverflowClearsTheMemoryAtThatSample)
                  } };
     };
 
-    const auto inOneBlock = [] (auto& filter, Samples samples)
-    {
+    const auto inOneBlock = [] (auto& filter, Samples samples) {
         filter.prepare ({ rate, (juce::uint32) samples.size(), 1 });
         auto* channels = samples.data();
         juce::dsp::AudioBlock<float> block (&channels, 1, samples.size());
@@ -479,21 +481,18 @@ TEST (ToneFilters, AnOverflowClearsTheMemoryAtThatSample)
         return samples;
     };
 
-    const auto butterworth = [&] (void (*design) (juce::dsp::IIR::Coefficients<float>&, float, double, int), float frequency) -> std::pair<Run, Run>
-    {
+    const auto butterworth = [&] (void (*design) (juce::dsp::IIR::Coefficients<float>&, float, double, int), float frequency) -> std::pair<Run, Run> {
         ButterworthFilter designed;
         design (*designed.state, frequency, rate, 2);
         const auto coefficients = *designed.state;
 
-        return { [=] (const Samples& input)
-                 {
-                     ButterworthFilter filter;
-                     filter.prepare ({ rate, 1, 1 });
-                     *filter.state = coefficients;
-                     return inOneBlock (filter, input);
-                 },
-                 [=] (const Samples& input)
-                 {
+        return { [=] (const Samples& input) {
+                    ButterworthFilter filter;
+                    filter.prepare ({ rate, 1, 1 });
+                    *filter.state = coefficients;
+                    return inOneBlock (filter, input);
+                },
+                 [=] (const Samples& input) {
                      juce::dsp::IIR::Filter<float> filter (new juce::dsp::IIR::Coefficients<float> (coefficients));
                      return inOneBlock (filter, input);
                  } };
@@ -520,7 +519,7 @@ TEST (ToneFilters, AnOverflowClearsTheMemoryAtThatSample)
 
         // The framework's filter shows a spoiled memory at the next sample: NaN, or the
         // silence the legacy filter makes of it.
-        ASSERT_TRUE (! std::isfinite (unguarded[at + 1]) || unguarded[at + 1] == 0.0f) << "the case must overflow";
+        ASSERT_TRUE (!std::isfinite (unguarded[at + 1]) || unguarded[at + 1] == 0.0f) << "the case must overflow";
 
         for (int i = 0; i < at; ++i)
             ASSERT_EQ (output[(size_t) i], unguarded[(size_t) i]) << i;

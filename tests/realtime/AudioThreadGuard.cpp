@@ -57,10 +57,9 @@ namespace AudioThreadGuard
     }
 }
 
-#if ! KRELLFORM_REALTIME_SANITIZER
+#if !KRELLFORM_REALTIME_SANITIZER
 
-extern "C"
-{
+extern "C" {
 void* malloc (size_t size)
 {
     noteAllocation();
@@ -142,9 +141,21 @@ void* operator new[] (size_t size, const std::nothrow_t& tag) noexcept
     return operator new (size, tag);
 }
 
-void operator delete (void* pointer) noexcept                  { __libc_free (pointer); }
-void operator delete[] (void* pointer) noexcept                { __libc_free (pointer); }
-void operator delete (void* pointer, size_t) noexcept          { __libc_free (pointer); }
-void operator delete[] (void* pointer, size_t) noexcept        { __libc_free (pointer); }
+void operator delete (void* pointer) noexcept
+{
+    __libc_free (pointer);
+}
+void operator delete[] (void* pointer) noexcept
+{
+    __libc_free (pointer);
+}
+void operator delete (void* pointer, size_t) noexcept
+{
+    __libc_free (pointer);
+}
+void operator delete[] (void* pointer, size_t) noexcept
+{
+    __libc_free (pointer);
+}
 
 #endif

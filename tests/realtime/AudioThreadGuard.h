@@ -3,15 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #if defined(__has_feature)
- #if __has_feature(realtime_sanitizer)
-  #define KRELLFORM_REALTIME_SANITIZER 1
- #endif
+#if __has_feature(realtime_sanitizer)
+#define KRELLFORM_REALTIME_SANITIZER 1
+#endif
 #endif
 
 #if KRELLFORM_REALTIME_SANITIZER
- #define KRELLFORM_NONBLOCKING [[clang::nonblocking]]
+#define KRELLFORM_NONBLOCKING [[clang::nonblocking]]
 #else
- #define KRELLFORM_NONBLOCKING
+#define KRELLFORM_NONBLOCKING
 #endif
 
 // Counts what the calling thread does while a guard is alive: heap allocations (global

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <random>
 
-#if ! KRELLFORM_REALTIME_SANITIZER
+#if !KRELLFORM_REALTIME_SANITIZER
 // The guard must see what it is meant to catch, or the real test proves nothing.
 TEST (RealtimeSafety, GuardCountsAllocationsAndLocks)
 {
@@ -22,7 +22,9 @@ TEST (RealtimeSafety, GuardCountsAllocationsAndLocks)
     void* volatile block = std::malloc (16);
     std::free (block);
 
-    { std::lock_guard<std::mutex> lock (mutex); }
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+    }
     EXPECT_EQ (guard.counts().allocations, 2);
     EXPECT_EQ (guard.counts().locks, 1);
 }

@@ -10,27 +10,27 @@
 
 namespace
 {
-constexpr int levels = 1000000;
+    constexpr int levels = 1000000;
 
-juce::String nested (const juce::String& outerTag)
-{
-    juce::MemoryOutputStream text;
-    text << "<" << outerTag << ">";
+    juce::String nested (const juce::String& outerTag)
+    {
+        juce::MemoryOutputStream text;
+        text << "<" << outerTag << ">";
 
-    for (int i = 0; i < levels; ++i)
-        text << "<a>";
+        for (int i = 0; i < levels; ++i)
+            text << "<a>";
 
-    for (int i = 0; i < levels; ++i)
-        text << "</a>";
+        for (int i = 0; i < levels; ++i)
+            text << "</a>";
 
-    text << "</" << outerTag << ">";
-    return text.toString();
-}
+        text << "</" << outerTag << ">";
+        return text.toString();
+    }
 
-// The deep document as the plug-in's bare block, or as the VST3 host's envelope.
-class RenderToolDeepState : public testing::TestWithParam<const char*>
-{
-};
+    // The deep document as the plug-in's bare block, or as the VST3 host's envelope.
+    class RenderToolDeepState : public testing::TestWithParam<const char*>
+    {
+    };
 }
 
 TEST_P (RenderToolDeepState, IsRefusedWithoutCrashing)

@@ -9,31 +9,31 @@
 
 namespace
 {
-// In arguments and messages, "@" stands for the test's scratch folder. The folder holds
-// in.wav (a short stereo WAV), notes.wav (text) and the plug-ins' paths are spelled out.
-struct ErrorCase
-{
-    const char* name;
-    std::vector<juce::String> arguments;
-    int exitCode;
-    const char* message;
-};
+    // In arguments and messages, "@" stands for the test's scratch folder. The folder holds
+    // in.wav (a short stereo WAV), notes.wav (text) and the plug-ins' paths are spelled out.
+    struct ErrorCase
+    {
+        const char* name;
+        std::vector<juce::String> arguments;
+        int exitCode;
+        const char* message;
+    };
 
-juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-{
-    return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-}
+    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
+    {
+        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
+    }
 
-void PrintTo (const ErrorCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const ErrorCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class RenderToolRejects : public testing::TestWithParam<ErrorCase>
-{
-};
+    class RenderToolRejects : public testing::TestWithParam<ErrorCase>
+    {
+    };
 
-const juce::String vst2Plugin = "VST2";
+    const juce::String vst2Plugin = "VST2";
 }
 
 TEST_P (RenderToolRejects, WithMessageAndWithoutOutput)
@@ -63,44 +63,29 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "MissingInput", { "@/missing.wav", "@/out.wav" }, 1, "input file not found: @/missing.wav" },
         ErrorCase { "InputIsAFolder", { "@/folder", "@/out.wav" }, 1, "cannot read input file @/folder: it is a directory" },
         ErrorCase { "InputNotAudio", { "@/notes.wav", "@/out.wav" }, 1, "unsupported audio format in @/notes.wav" },
-        ErrorCase { "UnknownParameter", { "--set", "loudness=3", "@/in.wav", "@/out.wav" }, 2,
-                    "unknown parameter ID 'loudness'" },
-        ErrorCase { "UnknownParameterVst2", { "--plugin", "VST2", "--set", "Drive=3", "@/in.wav", "@/out.wav" }, 2,
-                    "unknown parameter ID 'Drive'" },
-        ErrorCase { "AboveRange", { "--set", "drive=50.5", "@/in.wav", "@/out.wav" }, 2,
-                    "value '50.5' for 'drive' is outside its range 0 to 50" },
-        ErrorCase { "BelowRange", { "--set", "tonepost=0", "@/in.wav", "@/out.wav" }, 2,
-                    "value '0' for 'tonepost' is outside its range 1 to 20000" },
-        ErrorCase { "BelowRangeVst2", { "--plugin", "VST2", "--set", "gainin=-51", "@/in.wav", "@/out.wav" }, 2,
-                    "value '-51' for 'gainin' is outside its range -50 to 50" },
-        ErrorCase { "BetweenSteps", { "--set", "filtermode=1.5", "@/in.wav", "@/out.wav" }, 2,
-                    "value '1.5' is not one 'filtermode' can take" },
-        ErrorCase { "NotANumber", { "--set", "mix=loud", "@/in.wav", "@/out.wav" }, 2,
-                    "value 'loud' for 'mix' is not a number" },
+        ErrorCase { "UnknownParameter", { "--set", "loudness=3", "@/in.wav", "@/out.wav" }, 2, "unknown parameter ID 'loudness'" },
+        ErrorCase { "UnknownParameterVst2", { "--plugin", "VST2", "--set", "Drive=3", "@/in.wav", "@/out.wav" }, 2, "unknown parameter ID 'Drive'" },
+        ErrorCase { "AboveRange", { "--set", "drive=50.5", "@/in.wav", "@/out.wav" }, 2, "value '50.5' for 'drive' is outside its range 0 to 50" },
+        ErrorCase { "BelowRange", { "--set", "tonepost=0", "@/in.wav", "@/out.wav" }, 2, "value '0' for 'tonepost' is outside its range 1 to 20000" },
+        ErrorCase { "BelowRangeVst2", { "--plugin", "VST2", "--set", "gainin=-51", "@/in.wav", "@/out.wav" }, 2, "value '-51' for 'gainin' is outside its range -50 to 50" },
+        ErrorCase { "BetweenSteps", { "--set", "filtermode=1.5", "@/in.wav", "@/out.wav" }, 2, "value '1.5' is not one 'filtermode' can take" },
+        ErrorCase { "NotANumber", { "--set", "mix=loud", "@/in.wav", "@/out.wav" }, 2, "value 'loud' for 'mix' is not a number" },
         ErrorCase { "SetWithoutValue", { "--set", "mix", "@/in.wav", "@/out.wav" }, 2, "--set expects ID=VALUE, got 'mix'" },
-        ErrorCase { "MissingPlugin", { "--plugin", "@/none.vst3", "@/in.wav", "@/out.wav" }, 1,
-                    "plug-in not found: @/none.vst3" },
-        ErrorCase { "PluginThatDoesNotLoad", { "--plugin", "@/notes.wav", "@/in.wav", "@/out.wav" }, 1,
-                    "cannot load plug-in @/notes.wav" },
-        ErrorCase { "OutputFolderMissing", { "@/in.wav", "@/no/such/out.wav" }, 1,
-                    "cannot write @/no/such/out.wav: there is no folder @/no/such" },
+        ErrorCase { "MissingPlugin", { "--plugin", "@/none.vst3", "@/in.wav", "@/out.wav" }, 1, "plug-in not found: @/none.vst3" },
+        ErrorCase { "PluginThatDoesNotLoad", { "--plugin", "@/notes.wav", "@/in.wav", "@/out.wav" }, 1, "cannot load plug-in @/notes.wav" },
+        ErrorCase { "OutputFolderMissing", { "@/in.wav", "@/no/such/out.wav" }, 1, "cannot write @/no/such/out.wav: there is no folder @/no/such" },
         ErrorCase { "OutputIsAFolder", { "@/in.wav", "@/folder" }, 1, "cannot write @/folder: it is a directory" },
         ErrorCase { "OutputOverInput", { "@/in.wav", "@/in.wav" }, 2, "the output file would overwrite the input file" },
         // Fails after the audio is rendered: the finished output must still not appear.
-        ErrorCase { "StateUnwritable", { "--save-state", "@/no/such/x.state", "@/in.wav", "@/out.wav" }, 1,
-                    "cannot write @/no/such/x.state: there is no folder @/no/such" },
-        ErrorCase { "MissingState", { "--state", "@/none.state", "@/in.wav", "@/out.wav" }, 1,
-                    "state file not found: @/none.state" },
-        ErrorCase { "UnknownFormat", { "--format", "16", "@/in.wav", "@/out.wav" }, 2,
-                    "unknown output format '16' (use 24 or float)" },
-        ErrorCase { "BlockSizeZero", { "--block", "0", "@/in.wav", "@/out.wav" }, 2,
-                    "block size '0' is not a whole number from 1 to 65536" },
+        ErrorCase { "StateUnwritable", { "--save-state", "@/no/such/x.state", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/x.state: there is no folder @/no/such" },
+        ErrorCase { "MissingState", { "--state", "@/none.state", "@/in.wav", "@/out.wav" }, 1, "state file not found: @/none.state" },
+        ErrorCase { "UnknownFormat", { "--format", "16", "@/in.wav", "@/out.wav" }, 2, "unknown output format '16' (use 24 or float)" },
+        ErrorCase { "BlockSizeZero", { "--block", "0", "@/in.wav", "@/out.wav" }, 2, "block size '0' is not a whole number from 1 to 65536" },
         ErrorCase { "OptionWithoutValue", { "@/in.wav", "@/out.wav", "--block" }, 2, "--block needs a value" },
         ErrorCase { "UnknownOption", { "--fast", "@/in.wav", "@/out.wav" }, 2, "unknown option '--fast'" },
         ErrorCase { "NoFiles", {}, 2, "no output file given" },
         ErrorCase { "InfoWithOutputOnly", { "--info", "@/out.wav" }, 2, "--info renders only from an input file" },
-        ErrorCase { "InfoSavingStateWithoutRender", { "--info", "--save-state", "@/x.state" }, 2,
-                    "--save-state with --info needs a render" },
+        ErrorCase { "InfoSavingStateWithoutRender", { "--info", "--save-state", "@/x.state" }, 2, "--save-state with --info needs a render" },
         ErrorCase { "TooManyFiles", { "@/in.wav", "@/out.wav", "@/more.wav" }, 2, "too many files: '@/more.wav'" }),
     [] (const auto& param) { return std::string (param.param.name); });
 

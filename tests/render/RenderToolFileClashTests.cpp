@@ -11,29 +11,29 @@
 
 namespace
 {
-// "@" stands for the scratch folder, which holds in.wav, settings.state, out/old.wav and
-// these other names: inlink.wav and outlink (symbolic links to in.wav and out), in.hard
-// (a hard link to in.wav) and statelink (a link to settings.state).
-struct ClashCase
-{
-    const char* name;
-    std::vector<juce::String> arguments;
-    const char* message;
-};
+    // "@" stands for the scratch folder, which holds in.wav, settings.state, out/old.wav and
+    // these other names: inlink.wav and outlink (symbolic links to in.wav and out), in.hard
+    // (a hard link to in.wav) and statelink (a link to settings.state).
+    struct ClashCase
+    {
+        const char* name;
+        std::vector<juce::String> arguments;
+        const char* message;
+    };
 
-void PrintTo (const ClashCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const ClashCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class RenderToolRefusesClash : public testing::TestWithParam<ClashCase>
-{
-};
+    class RenderToolRefusesClash : public testing::TestWithParam<ClashCase>
+    {
+    };
 
-juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-{
-    return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-}
+    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
+    {
+        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
+    }
 }
 
 TEST_P (RenderToolRefusesClash, BeforeTouchingAnything)
@@ -66,25 +66,14 @@ TEST_P (RenderToolRefusesClash, BeforeTouchingAnything)
 INSTANTIATE_TEST_SUITE_P (
     SameFileUnderOtherNames, RenderToolRefusesClash,
     testing::Values (
-        ClashCase { "OutputThroughLinkedFolder", { "@/out/old.wav", "@/outlink/old.wav" },
-                    "the output file would overwrite the input file @/out/old.wav (@/outlink/old.wav is the same file)" },
-        ClashCase { "InputNamedByLink", { "@/inlink.wav", "@/in.wav" },
-                    "the output file would overwrite the input file @/inlink.wav" },
-        ClashCase { "OutputIsLinkToInput", { "@/in.wav", "@/inlink.wav" },
-                    "the output file would overwrite the input file @/in.wav" },
-        ClashCase { "OutputIsHardLinkToInput", { "@/in.wav", "@/in.hard" },
-                    "the output file would overwrite the input file @/in.wav" },
-        ClashCase { "OutputSpelledWithDots", { "@/in.wav", "@/out/../in.wav" },
-                    "the output file would overwrite the input file @/in.wav" },
-        ClashCase { "SavedStateOverInput", { "--save-state", "@/in.hard", "@/in.wav", "@/new.wav" },
-                    "the state output would overwrite the input file @/in.wav" },
-        ClashCase { "SavedStateOverNewOutput", { "--save-state", "@/outlink/new.wav", "@/in.wav", "@/out/new.wav" },
-                    "the state output would overwrite the output file @/out/new.wav" },
-        ClashCase { "SavedStateOverLoadedState", { "--state", "@/settings.state", "--save-state", "@/statelink",
-                                                   "@/in.wav", "@/new.wav" },
-                    "the state output would overwrite the state file @/settings.state" },
-        ClashCase { "OutputOverLoadedState", { "--state", "@/statelink", "@/in.wav", "@/settings.state" },
-                    "the output file would overwrite the state file @/statelink" },
-        ClashCase { "DemonstrationOutputOverLoadedState", { "--state", "@/settings.state", "@/statelink" },
-                    "the output file would overwrite the state file @/settings.state" }),
+        ClashCase { "OutputThroughLinkedFolder", { "@/out/old.wav", "@/outlink/old.wav" }, "the output file would overwrite the input file @/out/old.wav (@/outlink/old.wav is the same file)" },
+        ClashCase { "InputNamedByLink", { "@/inlink.wav", "@/in.wav" }, "the output file would overwrite the input file @/inlink.wav" },
+        ClashCase { "OutputIsLinkToInput", { "@/in.wav", "@/inlink.wav" }, "the output file would overwrite the input file @/in.wav" },
+        ClashCase { "OutputIsHardLinkToInput", { "@/in.wav", "@/in.hard" }, "the output file would overwrite the input file @/in.wav" },
+        ClashCase { "OutputSpelledWithDots", { "@/in.wav", "@/out/../in.wav" }, "the output file would overwrite the input file @/in.wav" },
+        ClashCase { "SavedStateOverInput", { "--save-state", "@/in.hard", "@/in.wav", "@/new.wav" }, "the state output would overwrite the input file @/in.wav" },
+        ClashCase { "SavedStateOverNewOutput", { "--save-state", "@/outlink/new.wav", "@/in.wav", "@/out/new.wav" }, "the state output would overwrite the output file @/out/new.wav" },
+        ClashCase { "SavedStateOverLoadedState", { "--state", "@/settings.state", "--save-state", "@/statelink", "@/in.wav", "@/new.wav" }, "the state output would overwrite the state file @/settings.state" },
+        ClashCase { "OutputOverLoadedState", { "--state", "@/statelink", "@/in.wav", "@/settings.state" }, "the output file would overwrite the state file @/statelink" },
+        ClashCase { "DemonstrationOutputOverLoadedState", { "--state", "@/settings.state", "@/statelink" }, "the output file would overwrite the state file @/settings.state" }),
     [] (const auto& param) { return std::string (param.param.name); });

@@ -13,41 +13,41 @@
 
 namespace
 {
-struct InfoCase
-{
-    const char* name;
-    juce::String (*plugin)();
-    std::vector<const char*> expectedLines;
-};
+    struct InfoCase
+    {
+        const char* name;
+        juce::String (*plugin)();
+        std::vector<const char*> expectedLines;
+    };
 
-void PrintTo (const InfoCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const InfoCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class PluginInfo : public testing::TestWithParam<InfoCase>
-{
-};
+    class PluginInfo : public testing::TestWithParam<InfoCase>
+    {
+    };
 
-// The parameter rows are the same through both deliverables.
-const std::vector<const char*> parameterRows {
-    "Index  ID           Name          Range               Value\n",
-    "0      mix          Mix           0 to 100            50.00\n",
-    "1      gainin       Gain in       -50 to 50           0.00\n",
-    "2      gainout      Gain out      -50 to 50           0.00\n",
-    "3      drive        Drive         0 to 50             0.00\n",
-    "4      drive2       Drive 2       0 to 50             0.00\n",
-    "5      tone         Tone          0 to 20000          20\n",
-    "6      tonepost     Tone Post     1 to 20000          20000\n",
-    "7      symmetry     Symmetry      0 to 100            50.00\n",
-    "8      filtermode   Filter Mode   0 to 2              0\n",
-};
+    // The parameter rows are the same through both deliverables.
+    const std::vector<const char*> parameterRows {
+        "Index  ID           Name          Range               Value\n",
+        "0      mix          Mix           0 to 100            50.00\n",
+        "1      gainin       Gain in       -50 to 50           0.00\n",
+        "2      gainout      Gain out      -50 to 50           0.00\n",
+        "3      drive        Drive         0 to 50             0.00\n",
+        "4      drive2       Drive 2       0 to 50             0.00\n",
+        "5      tone         Tone          0 to 20000          20\n",
+        "6      tonepost     Tone Post     1 to 20000          20000\n",
+        "7      symmetry     Symmetry      0 to 100            50.00\n",
+        "8      filtermode   Filter Mode   0 to 2              0\n",
+    };
 
-std::vector<const char*> withParameterRows (std::vector<const char*> identity)
-{
-    identity.insert (identity.end(), parameterRows.begin(), parameterRows.end());
-    return identity;
-}
+    std::vector<const char*> withParameterRows (std::vector<const char*> identity)
+    {
+        identity.insert (identity.end(), parameterRows.begin(), parameterRows.end());
+        return identity;
+    }
 }
 
 TEST_P (PluginInfo, ShowsIdentityAndParameterTable)
@@ -57,7 +57,8 @@ TEST_P (PluginInfo, ShowsIdentityAndParameterTable)
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     for (const auto* line : testCase.expectedLines)
-        EXPECT_NE (result.output.find (line), std::string::npos) << "missing: " << line << "in:\n" << result.output;
+        EXPECT_NE (result.output.find (line), std::string::npos) << "missing: " << line << "in:\n"
+                                                                 << result.output;
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -74,39 +75,39 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-// The number in the Value column of the parameter row with this ID; NaN without one.
-double shownValue (const std::string& output, const std::string& id)
-{
-    std::istringstream lines (output);
-
-    for (std::string line; std::getline (lines, line);)
+    // The number in the Value column of the parameter row with this ID; NaN without one.
+    double shownValue (const std::string& output, const std::string& id)
     {
-        std::istringstream words (line);
-        std::string index, key;
-        words >> index >> key;
+        std::istringstream lines (output);
 
-        if (key == id)
-            return std::stod (line.substr (line.find_last_of (' ') + 1));
+        for (std::string line; std::getline (lines, line);)
+        {
+            std::istringstream words (line);
+            std::string index, key;
+            words >> index >> key;
+
+            if (key == id)
+                return std::stod (line.substr (line.find_last_of (' ') + 1));
+        }
+
+        return std::numeric_limits<double>::quiet_NaN();
     }
 
-    return std::numeric_limits<double>::quiet_NaN();
-}
+    struct ShownSettingsCase
+    {
+        const char* name;
+        juce::String (*plugin)();
+        std::vector<std::pair<const char*, double>> expected;
+    };
 
-struct ShownSettingsCase
-{
-    const char* name;
-    juce::String (*plugin)();
-    std::vector<std::pair<const char*, double>> expected;
-};
+    void PrintTo (const ShownSettingsCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-void PrintTo (const ShownSettingsCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
-
-class PluginInfoAfterSettings : public testing::TestWithParam<ShownSettingsCase>
-{
-};
+    class PluginInfoAfterSettings : public testing::TestWithParam<ShownSettingsCase>
+    {
+    };
 }
 
 // The state sets mix, tone and drive; --set then changes drive and filtermode.
@@ -123,7 +124,8 @@ TEST_P (PluginInfoAfterSettings, ShowsTheValuesTheRenderUses)
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     for (const auto& [id, value] : testCase.expected)
-        EXPECT_NEAR (shownValue (result.output, id), value, 1.0e-4) << id << " in:\n" << result.output;
+        EXPECT_NEAR (shownValue (result.output, id), value, 1.0e-4) << id << " in:\n"
+                                                                    << result.output;
 
     // Without an input file nothing is rendered, not even the demonstration.
     EXPECT_EQ (result.output.find ("Wrote"), std::string::npos) << result.output;

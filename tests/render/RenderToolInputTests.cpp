@@ -8,52 +8,52 @@
 
 namespace
 {
-constexpr int inputFrames = 2000;
+    constexpr int inputFrames = 2000;
 
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
 
-size_t offsetOf (const juce::MemoryBlock& bytes, const char* id)
-{
-    const auto* start = static_cast<const char*> (bytes.getData());
+    size_t offsetOf (const juce::MemoryBlock& bytes, const char* id)
+    {
+        const auto* start = static_cast<const char*> (bytes.getData());
 
-    for (size_t i = 0; i + 4 < std::min<size_t> (bytes.getSize(), 512); ++i)
-        if (std::memcmp (start + i, id, 4) == 0)
-            return i;
+        for (size_t i = 0; i + 4 < std::min<size_t> (bytes.getSize(), 512); ++i)
+            if (std::memcmp (start + i, id, 4) == 0)
+                return i;
 
-    ADD_FAILURE() << "no " << id << " chunk";
-    return 0;
-}
+        ADD_FAILURE() << "no " << id << " chunk";
+        return 0;
+    }
 
-// Damages a written file; returns what it now is.
-struct DamagedInput
-{
-    const char* name;
-    FileType type;
-    juce::MemoryBlock (*damage) (juce::MemoryBlock file);
-    int framesRendered; // 0: the run fails
-    const char* message;
-};
+    // Damages a written file; returns what it now is.
+    struct DamagedInput
+    {
+        const char* name;
+        FileType type;
+        juce::MemoryBlock (*damage) (juce::MemoryBlock file);
+        int framesRendered; // 0: the run fails
+        const char* message;
+    };
 
-void PrintTo (const DamagedInput& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const DamagedInput& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class RenderToolInput : public testing::TestWithParam<DamagedInput>
-{
-};
+    class RenderToolInput : public testing::TestWithParam<DamagedInput>
+    {
+    };
 
-// Stereo 16-bit: four bytes a frame.
-juce::MemoryBlock cutAfterFrames (juce::MemoryBlock file, const char* dataChunk, size_t headerAfterId, size_t frames)
-{
-    file.setSize (offsetOf (file, dataChunk) + headerAfterId + frames * 4 + 2);
-    return file;
-}
+    // Stereo 16-bit: four bytes a frame.
+    juce::MemoryBlock cutAfterFrames (juce::MemoryBlock file, const char* dataChunk, size_t headerAfterId, size_t frames)
+    {
+        file.setSize (offsetOf (file, dataChunk) + headerAfterId + frames * 4 + 2);
+        return file;
+    }
 }
 
 TEST_P (RenderToolInput, RendersOnlyTheFramesItHolds)
@@ -85,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P (
     Damaged, RenderToolInput,
     testing::Values (
         DamagedInput { "WavClaimingFourGigabytes", FileType::wav,
-                       [] (juce::MemoryBlock file)
-                       {
+                       [] (juce::MemoryBlock file) {
                            const auto claimed = juce::ByteOrder::swapIfBigEndian (juce::uint32 { 0xfffffff0 });
                            file.copyFrom (&claimed, offsetOf (file, "data") + 4, 4);
                            file.copyFrom (&claimed, 4, 4);
@@ -103,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P (
                        [] (juce::MemoryBlock file) { return cutAfterFrames (file, "data", 8, 0); },
                        0, "input file @ holds no audio frames" },
         DamagedInput { "WavWithoutSamples", FileType::wav,
-                       [] (juce::MemoryBlock file)
-                       {
+                       [] (juce::MemoryBlock file) {
                            const auto none = juce::uint32 { 0 };
                            file.copyFrom (&none, offsetOf (file, "data") + 4, 4);
                            return file;
@@ -114,32 +112,32 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-// A WAV file of 64-bit float samples, as other programs write it: the plain PCM-style
-// format chunk with format tag 3.
-void writeFloat64Wav (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate)
-{
-    juce::MemoryOutputStream out;
-    const auto channels = audio.getNumChannels();
-    const auto dataBytes = audio.getNumSamples() * channels * 8;
-    out.write ("RIFF", 4);
-    out.writeInt (36 + dataBytes);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (3);
-    out.writeShort (static_cast<short> (channels));
-    out.writeInt (sampleRate);
-    out.writeInt (sampleRate * channels * 8);
-    out.writeShort (static_cast<short> (channels * 8));
-    out.writeShort (64);
-    out.write ("data", 4);
-    out.writeInt (dataBytes);
+    // A WAV file of 64-bit float samples, as other programs write it: the plain PCM-style
+    // format chunk with format tag 3.
+    void writeFloat64Wav (const juce::File& file, const juce::AudioBuffer<float>& audio, int sampleRate)
+    {
+        juce::MemoryOutputStream out;
+        const auto channels = audio.getNumChannels();
+        const auto dataBytes = audio.getNumSamples() * channels * 8;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + dataBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (3);
+        out.writeShort (static_cast<short> (channels));
+        out.writeInt (sampleRate);
+        out.writeInt (sampleRate * channels * 8);
+        out.writeShort (static_cast<short> (channels * 8));
+        out.writeShort (64);
+        out.write ("data", 4);
+        out.writeInt (dataBytes);
 
-    for (int frame = 0; frame < audio.getNumSamples(); ++frame)
-        for (int channel = 0; channel < channels; ++channel)
-            out.writeDouble (audio.getSample (channel, frame));
+        for (int frame = 0; frame < audio.getNumSamples(); ++frame)
+            for (int channel = 0; channel < channels; ++channel)
+                out.writeDouble (audio.getSample (channel, frame));
 
-    file.replaceWithData (out.getData(), out.getDataSize());
-}
+        file.replaceWithData (out.getData(), out.getDataSize());
+    }
 }
 
 TEST (RenderToolInput, ReadsSixtyFourBitFloatWavLikeThirtyTwoBit)

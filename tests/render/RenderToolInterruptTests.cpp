@@ -18,20 +18,20 @@ extern char** environ;
 
 namespace
 {
-struct Interruption
-{
-    int signalNumber;
-    const char* plugin; // nullptr for the default VST3
-};
+    struct Interruption
+    {
+        int signalNumber;
+        const char* plugin; // nullptr for the default VST3
+    };
 
-class RenderToolInterrupted : public testing::TestWithParam<Interruption>
-{
-};
+    class RenderToolInterrupted : public testing::TestWithParam<Interruption>
+    {
+    };
 
-bool hasUnfinishedFile (const ScratchFolder& scratch)
-{
-    return scratch.fileNames().joinIntoString (" ").contains ("unfinished");
-}
+    bool hasUnfinishedFile (const ScratchFolder& scratch)
+    {
+        return scratch.fileNames().joinIntoString (" ").contains ("unfinished");
+    }
 }
 
 TEST_P (RenderToolInterrupted, RemovesTheUnfinishedFile)
@@ -82,7 +82,7 @@ TEST_P (RenderToolInterrupted, RemovesTheUnfinishedFile)
 
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 
-    while (! hasUnfinishedFile (scratch) && juce::Time::getMillisecondCounter() < deadline)
+    while (!hasUnfinishedFile (scratch) && juce::Time::getMillisecondCounter() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     EXPECT_TRUE (hasUnfinishedFile (scratch)) << "the render never started";
@@ -106,8 +106,7 @@ const Interruption interruptions[] {
 };
 
 INSTANTIATE_TEST_SUITE_P (Signals, RenderToolInterrupted, testing::ValuesIn (interruptions),
-                          [] (const auto& param)
-                          {
+                          [] (const auto& param) {
                               return std::string (sigabbrev_np (param.param.signalNumber))
-                                   + (param.param.plugin != nullptr ? "HostingLv2" : "");
+                                     + (param.param.plugin != nullptr ? "HostingLv2" : "");
                           });

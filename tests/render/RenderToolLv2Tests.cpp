@@ -9,37 +9,37 @@
 
 namespace
 {
-const std::vector<juce::String> settings { "--set", "drive=12", "--set", "filtermode=2", "--set", "tone=300",
-                                           "--set", "mix=75", "--set", "gainout=-6.5" };
+    const std::vector<juce::String> settings { "--set", "drive=12", "--set", "filtermode=2", "--set", "tone=300",
+                                               "--set", "mix=75", "--set", "gainout=-6.5" };
 
-// How the render gets its settings: "set" directly, or from a state saved through the
-// named deliverable ("Vst3" or "Lv2") with those settings.
-struct Lv2Case
-{
-    const char* name;
-    const char* settingsFrom;
-};
+    // How the render gets its settings: "set" directly, or from a state saved through the
+    // named deliverable ("Vst3" or "Lv2") with those settings.
+    struct Lv2Case
+    {
+        const char* name;
+        const char* settingsFrom;
+    };
 
-void PrintTo (const Lv2Case& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const Lv2Case& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class RenderToolHostingLv2 : public testing::TestWithParam<Lv2Case>
-{
-};
+    class RenderToolHostingLv2 : public testing::TestWithParam<Lv2Case>
+    {
+    };
 
-juce::String deliverable (const juce::String& name)
-{
-    return name == "Lv2" ? juce::String (KRELLFORM_BUILT_LV2) : HostedPlugin::builtVst3();
-}
+    juce::String deliverable (const juce::String& name)
+    {
+        return name == "Lv2" ? juce::String (KRELLFORM_BUILT_LV2) : HostedPlugin::builtVst3();
+    }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
 }
 
 TEST_P (RenderToolHostingLv2, RendersLikeTheVst3)

@@ -10,66 +10,66 @@
 
 namespace
 {
-struct Setting
-{
-    const char* id;
-    float value;
-};
-
-// The processor run in this process over the same blocks the tool uses.
-juce::AudioBuffer<float> processInProcess (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                                           const std::vector<Setting>& settings)
-{
-    ProcessorHarness harness (input.getNumChannels(), sampleRate, blockSize);
-
-    for (const auto& setting : settings)
-        for (auto* parameter : harness.processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-                ranged != nullptr && ranged->getParameterID() == setting.id)
-                ranged->setValueNotifyingHost (ranged->convertTo0to1 (setting.value));
-
-    return harness.processed (input, blockSize);
-}
-
-std::vector<juce::String> setArguments (const std::vector<Setting>& settings)
-{
-    std::vector<juce::String> arguments;
-
-    for (const auto& setting : settings)
+    struct Setting
     {
-        arguments.push_back ("--set");
-        arguments.push_back (juce::String (setting.id) + "=" + juce::String (setting.value));
+        const char* id;
+        float value;
+    };
+
+    // The processor run in this process over the same blocks the tool uses.
+    juce::AudioBuffer<float> processInProcess (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                               const std::vector<Setting>& settings)
+    {
+        ProcessorHarness harness (input.getNumChannels(), sampleRate, blockSize);
+
+        for (const auto& setting : settings)
+            for (auto* parameter : harness.processor.getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                    ranged != nullptr && ranged->getParameterID() == setting.id)
+                    ranged->setValueNotifyingHost (ranged->convertTo0to1 (setting.value));
+
+        return harness.processed (input, blockSize);
     }
 
-    return arguments;
-}
+    std::vector<juce::String> setArguments (const std::vector<Setting>& settings)
+    {
+        std::vector<juce::String> arguments;
 
-int countDifferences (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    int differences = 0;
+        for (const auto& setting : settings)
+        {
+            arguments.push_back ("--set");
+            arguments.push_back (juce::String (setting.id) + "=" + juce::String (setting.value));
+        }
 
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            differences += a.getSample (channel, i) != b.getSample (channel, i) ? 1 : 0;
+        return arguments;
+    }
 
-    return differences;
-}
+    int countDifferences (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        int differences = 0;
 
-struct PluginCase
-{
-    const char* name;
-    juce::String (*plugin)();
-    std::vector<Setting> settings;
-};
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                differences += a.getSample (channel, i) != b.getSample (channel, i) ? 1 : 0;
 
-void PrintTo (const PluginCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+        return differences;
+    }
 
-class RenderedThroughPlugin : public testing::TestWithParam<PluginCase>
-{
-};
+    struct PluginCase
+    {
+        const char* name;
+        juce::String (*plugin)();
+        std::vector<Setting> settings;
+    };
+
+    void PrintTo (const PluginCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderedThroughPlugin : public testing::TestWithParam<PluginCase>
+    {
+    };
 }
 
 TEST_P (RenderedThroughPlugin, MatchesTheProcessorBitForBit)
@@ -105,17 +105,12 @@ TEST_P (RenderedThroughPlugin, MatchesTheProcessorBitForBit)
 INSTANTIATE_TEST_SUITE_P (
     Deliverables, RenderedThroughPlugin,
     testing::Values (
-        PluginCase { "Vst3LegacyFilters", HostedPlugin::builtVst3,
-                     { { "drive", 12.0f }, { "drive2", 3.125f }, { "tone", 250.0f }, { "tonepost", 5000.0f }, { "mix", 75.0f } } },
-        PluginCase { "Vst3ButterworthAndGains", HostedPlugin::builtVst3,
-                     { { "filtermode", 2.0f }, { "gainin", -12.5f }, { "gainout", 3.125f }, { "symmetry", 25.0f }, { "drive", 28.125f } } },
-        PluginCase { "Vst2FirstOrderFilters", HostedPlugin::builtVst2,
-                     { { "filtermode", 1.0f }, { "drive", 12.0f }, { "tone", 1000.0f }, { "mix", 100.0f } } },
+        PluginCase { "Vst3LegacyFilters", HostedPlugin::builtVst3, { { "drive", 12.0f }, { "drive2", 3.125f }, { "tone", 250.0f }, { "tonepost", 5000.0f }, { "mix", 75.0f } } },
+        PluginCase { "Vst3ButterworthAndGains", HostedPlugin::builtVst3, { { "filtermode", 2.0f }, { "gainin", -12.5f }, { "gainout", 3.125f }, { "symmetry", 25.0f }, { "drive", 28.125f } } },
+        PluginCase { "Vst2FirstOrderFilters", HostedPlugin::builtVst2, { { "filtermode", 1.0f }, { "drive", 12.0f }, { "tone", 1000.0f }, { "mix", 100.0f } } },
         // The ends of the ranges exactly, not a value a display text merely rounds to.
-        PluginCase { "Vst3RangeEnds", HostedPlugin::builtVst3,
-                     { { "mix", 0.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "gainout", 50.0f } } },
-        PluginCase { "Vst2RangeEnds", HostedPlugin::builtVst2,
-                     { { "mix", 100.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "drive2", 50.0f }, { "gainin", -50.0f } } }),
+        PluginCase { "Vst3RangeEnds", HostedPlugin::builtVst3, { { "mix", 0.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "gainout", 50.0f } } },
+        PluginCase { "Vst2RangeEnds", HostedPlugin::builtVst2, { { "mix", 100.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "drive2", 50.0f }, { "gainin", -50.0f } } }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (RenderTool, ReadsAiffAndWritesTheChosenSampleFormat)

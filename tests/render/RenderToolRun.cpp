@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 juce::String renderToolPath()
 {
     return KRELLFORM_RENDER_TOOL;
@@ -33,12 +32,12 @@ ToolResult runRenderToolThrough (const std::vector<juce::String>& launcher, cons
 
     juce::ChildProcess tool;
 
-    if (! tool.start (commandLine))
+    if (!tool.start (commandLine))
         return { -1, "could not start " KRELLFORM_RENDER_TOOL };
 
     auto output = tool.readAllProcessOutput().toStdString();
 
-    if (! tool.waitForProcessToFinish (60000))
+    if (!tool.waitForProcessToFinish (60000))
         return { -1, output + "\n(timed out)" };
 
     return { static_cast<int> (tool.getExitCode()), output };
@@ -178,7 +177,7 @@ AudioFile readAudioFile (const juce::File& file)
 bool AudioFileShape::operator== (const AudioFileShape& other) const
 {
     return std::tie (floatingPoint, bitsPerSample, sampleRate, numChannels, numFrames)
-        == std::tie (other.floatingPoint, other.bitsPerSample, other.sampleRate, other.numChannels, other.numFrames);
+           == std::tie (other.floatingPoint, other.bitsPerSample, other.sampleRate, other.numChannels, other.numFrames);
 }
 
 AudioFileShape shapeOf (const AudioFile& file)

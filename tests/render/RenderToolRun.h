@@ -32,8 +32,14 @@ public:
     ScratchFolder();
     ~ScratchFolder();
 
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-    juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
+    juce::File file (const juce::String& name) const
+    {
+        return folder.getChildFile (name);
+    }
+    juce::String path (const juce::String& name) const
+    {
+        return file (name).getFullPathName();
+    }
     juce::StringArray fileNames() const;
 
     // Every entry below the folder, by relative path: a file's bytes, a link's target,

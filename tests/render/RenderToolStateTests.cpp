@@ -15,15 +15,15 @@
 
 namespace
 {
-// Which deliverable the tool hosts, by format name.
-class StateRoundTrip : public testing::TestWithParam<const char*>
-{
-protected:
-    juce::String plugin() const
+    // Which deliverable the tool hosts, by format name.
+    class StateRoundTrip : public testing::TestWithParam<const char*>
     {
-        return juce::String (GetParam()) == "Vst3" ? HostedPlugin::builtVst3() : HostedPlugin::builtVst2();
-    }
-};
+    protected:
+        juce::String plugin() const
+        {
+            return juce::String (GetParam()) == "Vst3" ? HostedPlugin::builtVst3() : HostedPlugin::builtVst2();
+        }
+    };
 }
 
 TEST_P (StateRoundTrip, SavedStateRendersLikeTheSettingsItCameFrom)
@@ -60,35 +60,35 @@ INSTANTIATE_TEST_SUITE_P (Deliverables, StateRoundTrip, testing::Values ("Vst3",
 
 namespace
 {
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
 
-juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count)
-{
-    return { bytes.getData(), std::min (count, bytes.getSize()) };
-}
+    juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count)
+    {
+        return { bytes.getData(), std::min (count, bytes.getSize()) };
+    }
 
-// A state file made from the two states the tool saved through the VST3 and the VST2
-// (vst3.state, vst2.state) and from a short input WAV (in.wav).
-struct BadStateCase
-{
-    const char* name;
-    juce::MemoryBlock (*make) (const ScratchFolder& scratch);
-    const char* reason;
-};
+    // A state file made from the two states the tool saved through the VST3 and the VST2
+    // (vst3.state, vst2.state) and from a short input WAV (in.wav).
+    struct BadStateCase
+    {
+        const char* name;
+        juce::MemoryBlock (*make) (const ScratchFolder& scratch);
+        const char* reason;
+    };
 
-void PrintTo (const BadStateCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const BadStateCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class RenderToolRefusesState : public testing::TestWithParam<BadStateCase>
-{
-};
+    class RenderToolRefusesState : public testing::TestWithParam<BadStateCase>
+    {
+    };
 }
 
 TEST_P (RenderToolRefusesState, NamingTheFileAndWhatIsWrong)
@@ -127,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P (
     testing::Values (
         BadStateCase { "Empty", [] (const ScratchFolder&) { return juce::MemoryBlock(); }, "it is empty" },
         BadStateCase { "RandomBytes",
-                       [] (const ScratchFolder&)
-                       {
+                       [] (const ScratchFolder&) {
                            juce::MemoryBlock bytes (500);
                            juce::Random random (7);
                            random.fillBitsRandomly (bytes.getData(), bytes.getSize());
@@ -155,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P (
         BadStateCase { "BlockOfNoXml", [] (const ScratchFolder&) { return StateBlocks::of (StateEnvelope::around ("mix=30")); },
                        "its text is not XML" },
         BadStateCase { "BlockWithMoreAfterIt",
-                       [] (const ScratchFolder&)
-                       {
+                       [] (const ScratchFolder&) {
                            auto block = StateBlocks::withSettings ("mix=\"30\"");
                            block.append ("more", 4);
                            return block;
@@ -166,28 +164,28 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-// A state saved through one deliverable, or the processor's bare block, loaded into the
-// other: the settings inside are what counts.
-struct CrossCase
-{
-    const char* name;
-    const char* savedThrough; // "Vst3", "Vst2" or "Block" for the processor's own block
-    const char* loadedInto;
-};
+    // A state saved through one deliverable, or the processor's bare block, loaded into the
+    // other: the settings inside are what counts.
+    struct CrossCase
+    {
+        const char* name;
+        const char* savedThrough; // "Vst3", "Vst2" or "Block" for the processor's own block
+        const char* loadedInto;
+    };
 
-void PrintTo (const CrossCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const CrossCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class StateAcrossFormats : public testing::TestWithParam<CrossCase>
-{
-};
+    class StateAcrossFormats : public testing::TestWithParam<CrossCase>
+    {
+    };
 
-juce::String deliverable (const juce::String& name)
-{
-    return name == "Vst3" ? HostedPlugin::builtVst3() : HostedPlugin::builtVst2();
-}
+    juce::String deliverable (const juce::String& name)
+    {
+        return name == "Vst3" ? HostedPlugin::builtVst3() : HostedPlugin::builtVst2();
+    }
 }
 
 TEST_P (StateAcrossFormats, RendersLikeTheSettingsItHolds)
@@ -234,59 +232,59 @@ INSTANTIATE_TEST_SUITE_P (Formats, StateAcrossFormats,
 
 namespace
 {
-// The processor's own block inside a state the tool saved: after the VST2 bank's header,
-// or inside the VST3 host's envelope, where it starts at its magic "VC2!".
-juce::MemoryBlock processorBlockInSaved (const juce::MemoryBlock& saved)
-{
-    auto bytes = saved;
-
-    if (auto envelope = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        envelope != nullptr && envelope->hasTagName ("VST3PluginState"))
-        bytes.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
-
-    const auto* start = static_cast<const char*> (bytes.getData());
-
-    for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
-        if (std::memcmp (start + i, "VC2!", 4) == 0)
-            return { start + i, bytes.getSize() - i };
-
-    ADD_FAILURE() << "no processor block in the saved state";
-    return {};
-}
-
-// How near the one asked for the parameter comes from the normalised floats within three
-// steps of its own conversion of it (two values can be equally near).
-double nearestDistance (const juce::String& id, double wanted)
-{
-    KrellformAudioProcessor processor;
-    auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (processor.getParameters()[0]);
-
-    for (auto* candidate : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (candidate); ranged != nullptr && ranged->getParameterID() == id)
-            parameter = ranged;
-
-    auto normalised = parameter->convertTo0to1 ((float) wanted);
-
-    for (int step = 0; step < 3; ++step)
-        normalised = std::nextafter (normalised, 0.0f);
-
-    auto best = std::numeric_limits<double>::quiet_NaN();
-
-    for (int step = 0; step < 7; ++step, normalised = std::nextafter (normalised, 1.0f))
+    // The processor's own block inside a state the tool saved: after the VST2 bank's header,
+    // or inside the VST3 host's envelope, where it starts at its magic "VC2!".
+    juce::MemoryBlock processorBlockInSaved (const juce::MemoryBlock& saved)
     {
-        parameter->setValueNotifyingHost (normalised);
-        const auto held = (double) parameter->get();
+        auto bytes = saved;
 
-        if (! (std::abs (held - wanted) >= std::abs (best - wanted)))
-            best = held;
+        if (auto envelope = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            envelope != nullptr && envelope->hasTagName ("VST3PluginState"))
+            bytes.fromBase64Encoding (envelope->getChildByName ("IComponent")->getAllSubText());
+
+        const auto* start = static_cast<const char*> (bytes.getData());
+
+        for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
+            if (std::memcmp (start + i, "VC2!", 4) == 0)
+                return { start + i, bytes.getSize() - i };
+
+        ADD_FAILURE() << "no processor block in the saved state";
+        return {};
     }
 
-    return std::abs (best - wanted);
-}
+    // How near the one asked for the parameter comes from the normalised floats within three
+    // steps of its own conversion of it (two values can be equally near).
+    double nearestDistance (const juce::String& id, double wanted)
+    {
+        KrellformAudioProcessor processor;
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (processor.getParameters()[0]);
 
-class SetValueHeld : public testing::TestWithParam<const char*>
-{
-};
+        for (auto* candidate : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (candidate); ranged != nullptr && ranged->getParameterID() == id)
+                parameter = ranged;
+
+        auto normalised = parameter->convertTo0to1 ((float) wanted);
+
+        for (int step = 0; step < 3; ++step)
+            normalised = std::nextafter (normalised, 0.0f);
+
+        auto best = std::numeric_limits<double>::quiet_NaN();
+
+        for (int step = 0; step < 7; ++step, normalised = std::nextafter (normalised, 1.0f))
+        {
+            parameter->setValueNotifyingHost (normalised);
+            const auto held = (double) parameter->get();
+
+            if (!(std::abs (held - wanted) >= std::abs (best - wanted)))
+                best = held;
+        }
+
+        return std::abs (best - wanted);
+    }
+
+    class SetValueHeld : public testing::TestWithParam<const char*>
+    {
+    };
 }
 
 // Values whose conversion does not come back exactly, set through either deliverable.
@@ -295,11 +293,16 @@ TEST_P (SetValueHeld, IsTheNearestTheParameterReaches)
     ScratchFolder scratch;
     writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 1000, 0.8f), 44100.0, 32);
     const std::pair<const char*, double> settings[] {
-        { "gainin", 12.3 }, { "gainout", -7.77 }, { "drive", 33.3 }, { "drive2", 0.1 }, { "symmetry", 30.0 }, { "mix", 66.6 }
+        { "gainin", 12.3 },
+        { "gainout", -7.77 },
+        { "drive", 33.3 },
+        { "drive2", 0.1 },
+        { "symmetry", 30.0 },
+        { "mix", 66.6 }
     };
 
     std::vector<juce::String> arguments { "--plugin", juce::String (GetParam()) == "Vst3" ? HostedPlugin::builtVst3()
-                                                                                           : HostedPlugin::builtVst2() };
+                                                                                          : HostedPlugin::builtVst2() };
 
     for (const auto& [id, value] : settings)
         arguments.insert (arguments.end(), { "--set", juce::String (id) + "=" + juce::String (value) });

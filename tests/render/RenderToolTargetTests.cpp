@@ -13,37 +13,37 @@
 
 namespace
 {
-constexpr int inputFrames = 3000;
+    constexpr int inputFrames = 3000;
 
-struct Scratch : ScratchFolder
-{
-    Scratch()
+    struct Scratch : ScratchFolder
     {
-        writeAudioFile (file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);
-        file ("real").createDirectory();
+        Scratch()
+        {
+            writeAudioFile (file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);
+            file ("real").createDirectory();
+        }
+    };
+
+    bool holdsTheRender (const juce::File& file)
+    {
+        const auto rendered = readAudioFile (file);
+        return shapeOf (rendered) == (AudioFileShape { false, 24, 48000.0, 2, inputFrames });
     }
-};
 
-bool holdsTheRender (const juce::File& file)
-{
-    const auto rendered = readAudioFile (file);
-    return shapeOf (rendered) == (AudioFileShape { false, 24, 48000.0, 2, inputFrames });
-}
+    juce::StringArray unfinishedFilesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
 
-juce::StringArray unfinishedFilesIn (const juce::File& folder)
-{
-    juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*unfinished*", juce::File::findFiles))
+            names.add (entry.getFile().getFileName());
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*unfinished*", juce::File::findFiles))
-        names.add (entry.getFile().getFileName());
+        return names;
+    }
 
-    return names;
-}
-
-// One kind of link: to a file that exists, or to one the render creates.
-class RenderToolThroughLink : public testing::TestWithParam<bool>
-{
-};
+    // One kind of link: to a file that exists, or to one the render creates.
+    class RenderToolThroughLink : public testing::TestWithParam<bool>
+    {
+    };
 }
 
 TEST_P (RenderToolThroughLink, WritesTheLinkedFileAndKeepsTheLink)
@@ -75,8 +75,7 @@ TEST (RenderToolTarget, FifoReceivesTheWholeFileAndStaysAFifo)
     const auto fifo = scratch.path ("out.fifo");
     ASSERT_EQ (mkfifo (fifo.toRawUTF8(), 0644), 0);
 
-    auto received = std::async (std::launch::async, [&]
-    {
+    auto received = std::async (std::launch::async, [&] {
         juce::MemoryBlock bytes;
         juce::File (fifo).loadFileAsData (bytes);
         return bytes;
@@ -89,7 +88,9 @@ TEST (RenderToolTarget, FifoReceivesTheWholeFileAndStaysAFifo)
     ASSERT_TRUE (scratch.file ("copy.wav").replaceWithData (bytes.getData(), bytes.getSize()));
     EXPECT_TRUE (holdsTheRender (scratch.file ("copy.wav")));
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (stat (fifo.toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
@@ -100,7 +101,9 @@ TEST (RenderToolTarget, DeviceIsWrittenNotReplaced)
     const auto result = runRenderTool ({ "--save-state", "/dev/null", scratch.path ("in.wav"), "/dev/null" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (stat ("/dev/null", &info), 0);
     EXPECT_TRUE (S_ISCHR (info.st_mode));
     EXPECT_TRUE (unfinishedFilesIn (juce::File::getSpecialLocation (juce::File::tempDirectory)).isEmpty());
@@ -108,32 +111,32 @@ TEST (RenderToolTarget, DeviceIsWrittenNotReplaced)
 
 namespace
 {
-// In arguments and messages "@" is the scratch folder; "locked.wav" exists and
-// "locked/" is a folder, both without write permission.
-struct ForbiddenCase
-{
-    const char* name;
-    const char* output;
-    const char* message;
-};
+    // In arguments and messages "@" is the scratch folder; "locked.wav" exists and
+    // "locked/" is a folder, both without write permission.
+    struct ForbiddenCase
+    {
+        const char* name;
+        const char* output;
+        const char* message;
+    };
 
-void PrintTo (const ForbiddenCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const ForbiddenCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class RenderToolForbidden : public testing::TestWithParam<ForbiddenCase>
-{
-};
+    class RenderToolForbidden : public testing::TestWithParam<ForbiddenCase>
+    {
+    };
 
-// As root every permission is granted, so root runs the tool as an ordinary user.
-std::vector<juce::String> asOrdinaryUser()
-{
-    if (geteuid() != 0)
-        return {};
+    // As root every permission is granted, so root runs the tool as an ordinary user.
+    std::vector<juce::String> asOrdinaryUser()
+    {
+        if (geteuid() != 0)
+            return {};
 
-    return { "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--" };
-}
+        return { "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--" };
+    }
 }
 
 TEST_P (RenderToolForbidden, RefusesAndLeavesEverythingAsItWas)

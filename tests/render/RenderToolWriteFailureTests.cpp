@@ -11,36 +11,36 @@
 
 namespace
 {
-constexpr int pageSize = 4096;
-constexpr int blockFrames = 4096;
+    constexpr int pageSize = 4096;
+    constexpr int blockFrames = 4096;
 
-// Stereo 24-bit: each block is one write of 24 KB, the last block full like the others.
-constexpr int inputFrames = blockFrames * 12;
+    // Stereo 24-bit: each block is one write of 24 KB, the last block full like the others.
+    constexpr int inputFrames = blockFrames * 12;
 
-struct FullDiskCase
-{
-    const char* name;
-    // The tmpfs size for an output file of this many bytes.
-    juce::int64 (*diskSize) (juce::int64 outputBytes);
-};
+    struct FullDiskCase
+    {
+        const char* name;
+        // The tmpfs size for an output file of this many bytes.
+        juce::int64 (*diskSize) (juce::int64 outputBytes);
+    };
 
-void PrintTo (const FullDiskCase& testCase, std::ostream* out)
-{
-    *out << testCase.name;
-}
+    void PrintTo (const FullDiskCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
 
-class RenderToolOnFullDisk : public testing::TestWithParam<FullDiskCase>
-{
-};
+    class RenderToolOnFullDisk : public testing::TestWithParam<FullDiskCase>
+    {
+    };
 
-juce::int64 pagesBelow (juce::int64 bytes)
-{
-    return (bytes - 1) / pageSize * pageSize;
-}
+    juce::int64 pagesBelow (juce::int64 bytes)
+    {
+        return (bytes - 1) / pageSize * pageSize;
+    }
 
-// Mounts the disk on the output folder, runs the tool and lists what the folder holds
-// before the namespace, and the disk with it, goes away.
-const juce::String onSmallDisk = R"(folder=$1 size=$2; shift 2
+    // Mounts the disk on the output folder, runs the tool and lists what the folder holds
+    // before the namespace, and the disk with it, goes away.
+    const juce::String onSmallDisk = R"(folder=$1 size=$2; shift 2
 mount -t tmpfs -o size="$size" tmpfs "$folder" || exit 99
 "$@"; status=$?
 echo "left on disk: [$(ls -A "$folder")]"
@@ -56,9 +56,9 @@ TEST_P (RenderToolOnFullDisk, FailsAndLeavesNoFile)
     scratch.file ("disk").createDirectory();
     juce::ChildProcess probe;
 
-    if (! probe.start (juce::StringArray { "unshare", "-m", "mount", "-t", "tmpfs", "-o", "size=4096", "tmpfs",
-                                           scratch.path ("disk") })
-        || ! probe.waitForProcessToFinish (10000) || probe.getExitCode() != 0)
+    if (!probe.start (juce::StringArray { "unshare", "-m", "mount", "-t", "tmpfs", "-o", "size=4096", "tmpfs",
+                                          scratch.path ("disk") })
+        || !probe.waitForProcessToFinish (10000) || probe.getExitCode() != 0)
         GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
 
     writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);

@@ -6,7 +6,7 @@
 // Saved-state blocks written out by hand. Plain C++, for the binary probes too.
 namespace StateEnvelope
 {
-    inline constexpr std::uint32_t magic = 0x21324356;  // "VC2!" as it lies in memory
+    inline constexpr std::uint32_t magic = 0x21324356; // "VC2!" as it lies in memory
 
     // The 8 bytes before the text: the magic and the length field, both little-endian.
     inline std::string header (std::uint32_t magicField, std::uint32_t lengthField)

@@ -58,12 +58,11 @@ namespace
     {
     public:
         explicit SilenceProcessing (juce::AudioProcessor& processor)
-            : thread ([this, &processor]
-              {
+            : thread ([this, &processor] {
                   juce::AudioBuffer<float> buffer (2, 512);
                   juce::MidiBuffer midi;
 
-                  while (! stop)
+                  while (!stop)
                   {
                       buffer.clear();
                       processor.processBlock (buffer, midi);
@@ -95,8 +94,7 @@ namespace
 
     void printLayout()
     {
-        const auto print = [] (const char* kind, int index, const ArtworkSlots::Slot& slot)
-        {
+        const auto print = [] (const char* kind, int index, const ArtworkSlots::Slot& slot) {
             const auto r = ArtworkSlots::inWindow (slot);
             std::cout << kind << '_' << index << "=\"" << r.getX() << ' ' << r.getY() << ' '
                       << r.getWidth() << ' ' << r.getHeight() << "\"\n";
@@ -152,8 +150,7 @@ int main (int argc, char* argv[])
         std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
 
         // Commands arrive on stdin; they are carried out on the message thread.
-        std::thread commands ([&plugin]
-        {
+        std::thread commands ([&plugin] {
             std::string line;
 
             while (std::getline (std::cin, line) && line != "quit")

@@ -98,7 +98,7 @@ int main (int argc, char** argv)
     ProbeReport report;
     report.beginCase ("the editor of " + std::string (argv[1]));
     LoadedModule library (argv[1]);
-    auto* entryPoint = library.findFunction<AEffect* (audioMasterCallback)> ("VSTPluginMain");
+    auto* entryPoint = library.findFunction<AEffect*(audioMasterCallback)> ("VSTPluginMain");
     report.expect (entryPoint != nullptr, "the library loads: " + library.getError());
     auto* effect = entryPoint != nullptr ? entryPoint (vst24Host) : nullptr;
     report.expect (effect != nullptr, "an effect is returned");
@@ -132,7 +132,12 @@ int main (int argc, char** argv)
 
     // Window pixels at twice the artwork's coordinates, and the pixel beside them, which
     // the doubling must give the same colour.
-    struct Pixel { int x, y; DWORD rgb; const char* what; };
+    struct Pixel
+    {
+        int x, y;
+        DWORD rgb;
+        const char* what;
+    };
 
     const Pixel expectedPixels[] {
         { 0, 0, panel, "panel" },

@@ -13,7 +13,7 @@ namespace
         void* value = nullptr;
         UINT length = 0;
 
-        if (! VerQueryValueA (resource.data(), ("\\StringFileInfo\\040904B0\\" + key).c_str(), &value, &length) || value == nullptr)
+        if (!VerQueryValueA (resource.data(), ("\\StringFileInfo\\040904B0\\" + key).c_str(), &value, &length) || value == nullptr)
             return "(missing)";
 
         return static_cast<const char*> (value);
@@ -45,14 +45,18 @@ namespace
             report.expectEqual (static_cast<DWORD> (translation[1]), 1200, "code page: Unicode");
         }
 
-        struct Text { const char* key; const char* expected; };
+        struct Text
+        {
+            const char* key;
+            const char* expected;
+        };
 
         const Text texts[] {
-            { "CompanyName",     "Tarnwick Sound" },
+            { "CompanyName", "Tarnwick Sound" },
             { "FileDescription", "Krellform" },
-            { "FileVersion",     "1.3" },
-            { "ProductName",     "Krellform" },
-            { "ProductVersion",  "1.3" },
+            { "FileVersion", "1.3" },
+            { "ProductName", "Krellform" },
+            { "ProductVersion", "1.3" },
         };
 
         for (const auto& row : texts)
@@ -67,21 +71,26 @@ namespace
 
         const auto& fixed = *static_cast<const VS_FIXEDFILEINFO*> (value);
 
-        struct Field { const char* name; DWORD actual; DWORD expected; };
+        struct Field
+        {
+            const char* name;
+            DWORD actual;
+            DWORD expected;
+        };
 
         const Field fields[] {
-            { "signature",                   fixed.dwSignature,        0xfeef04bd },
-            { "file version 1.3",            fixed.dwFileVersionMS,    0x00010003 },
-            { "file version .0.0",           fixed.dwFileVersionLS,    0 },
-            { "product version, high part",  fixed.dwProductVersionMS, 0 },
-            { "product version, low part",   fixed.dwProductVersionLS, 0 },
-            { "flags mask",                  fixed.dwFileFlagsMask,    0 },
-            { "flags",                       fixed.dwFileFlags,        0 },
-            { "operating system",            fixed.dwFileOS,           0 },
-            { "file type",                   fixed.dwFileType,         0 },
-            { "file subtype",                fixed.dwFileSubtype,      0 },
-            { "date, high part",             fixed.dwFileDateMS,       0 },
-            { "date, low part",              fixed.dwFileDateLS,       0 },
+            { "signature", fixed.dwSignature, 0xfeef04bd },
+            { "file version 1.3", fixed.dwFileVersionMS, 0x00010003 },
+            { "file version .0.0", fixed.dwFileVersionLS, 0 },
+            { "product version, high part", fixed.dwProductVersionMS, 0 },
+            { "product version, low part", fixed.dwProductVersionLS, 0 },
+            { "flags mask", fixed.dwFileFlagsMask, 0 },
+            { "flags", fixed.dwFileFlags, 0 },
+            { "operating system", fixed.dwFileOS, 0 },
+            { "file type", fixed.dwFileType, 0 },
+            { "file subtype", fixed.dwFileSubtype, 0 },
+            { "date, high part", fixed.dwFileDateMS, 0 },
+            { "date, low part", fixed.dwFileDateLS, 0 },
         };
 
         for (const auto& row : fields)

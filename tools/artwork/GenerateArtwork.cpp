@@ -8,7 +8,7 @@ namespace
     {
         juce::FileOutputStream stream (file);
 
-        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+        if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (image, stream))
             return false;
 
         stream.flush();
@@ -30,7 +30,7 @@ int main (int argc, char* argv[])
     // Written beside the target first, so that a failed run leaves no half-written image.
     juce::TemporaryFile temporary (target);
 
-    if (! writePng (drawKrellformArtwork(), temporary.getFile()) || ! temporary.overwriteTargetFileWithTemporary())
+    if (!writePng (drawKrellformArtwork(), temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
     {
         std::cerr << "cannot write " << target.getFullPathName() << "\n";
         return 1;

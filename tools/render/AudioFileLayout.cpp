@@ -4,78 +4,78 @@
 
 namespace
 {
-constexpr int extensibleFormatTag = 0xfffe;
+    constexpr int extensibleFormatTag = 0xfffe;
 
-juce::String idAt (juce::InputStream& stream)
-{
-    char id[4] {};
-    return stream.read (id, 4) == 4 ? juce::String (id, 4) : juce::String();
-}
-
-void readWavFormat (juce::InputStream& stream, AudioFileLayout& layout)
-{
-    layout.formatTag = stream.readShort() & 0xffff;
-    layout.numChannels = stream.readShort();
-    layout.sampleRate = stream.readInt();
-    stream.skipNextBytes (6);
-    layout.bitsPerSample = stream.readShort();
-
-    // The extensible form names its sample format by the first two bytes of a GUID.
-    if (layout.formatTag == extensibleFormatTag)
+    juce::String idAt (juce::InputStream& stream)
     {
-        stream.skipNextBytes (8);
+        char id[4] {};
+        return stream.read (id, 4) == 4 ? juce::String (id, 4) : juce::String();
+    }
+
+    void readWavFormat (juce::InputStream& stream, AudioFileLayout& layout)
+    {
         layout.formatTag = stream.readShort() & 0xffff;
-    }
-}
+        layout.numChannels = stream.readShort();
+        layout.sampleRate = stream.readInt();
+        stream.skipNextBytes (6);
+        layout.bitsPerSample = stream.readShort();
 
-AudioFileLayout readWav (juce::InputStream& stream)
-{
-    AudioFileLayout layout;
-
-    for (auto position = juce::int64 { 12 }; position + 8 <= stream.getTotalLength();)
-    {
-        stream.setPosition (position);
-        const auto id = idAt (stream);
-        const auto size = static_cast<juce::int64> (static_cast<juce::uint32> (stream.readInt()));
-
-        if (id == "fmt ")
-            readWavFormat (stream, layout);
-
-        if (id == "data")
+        // The extensible form names its sample format by the first two bytes of a GUID.
+        if (layout.formatTag == extensibleFormatTag)
         {
-            // An RF64 file keeps the real size in its "ds64" chunk and all ones here.
-            layout.sampleDataOffset = position + 8;
-            layout.claimedDataBytes = size == 0xffffffff ? std::numeric_limits<juce::int64>::max() : size;
-            break;
+            stream.skipNextBytes (8);
+            layout.formatTag = stream.readShort() & 0xffff;
+        }
+    }
+
+    AudioFileLayout readWav (juce::InputStream& stream)
+    {
+        AudioFileLayout layout;
+
+        for (auto position = juce::int64 { 12 }; position + 8 <= stream.getTotalLength();)
+        {
+            stream.setPosition (position);
+            const auto id = idAt (stream);
+            const auto size = static_cast<juce::int64> (static_cast<juce::uint32> (stream.readInt()));
+
+            if (id == "fmt ")
+                readWavFormat (stream, layout);
+
+            if (id == "data")
+            {
+                // An RF64 file keeps the real size in its "ds64" chunk and all ones here.
+                layout.sampleDataOffset = position + 8;
+                layout.claimedDataBytes = size == 0xffffffff ? std::numeric_limits<juce::int64>::max() : size;
+                break;
+            }
+
+            position += 8 + size + (size & 1);
         }
 
-        position += 8 + size + (size & 1);
+        return layout;
     }
 
-    return layout;
-}
-
-AudioFileLayout readAiff (juce::InputStream& stream)
-{
-    AudioFileLayout layout;
-
-    for (auto position = juce::int64 { 12 }; position + 8 <= stream.getTotalLength();)
+    AudioFileLayout readAiff (juce::InputStream& stream)
     {
-        stream.setPosition (position);
-        const auto id = idAt (stream);
-        const auto size = static_cast<juce::int64> (static_cast<juce::uint32> (stream.readIntBigEndian()));
+        AudioFileLayout layout;
 
-        if (id == "SSND")
+        for (auto position = juce::int64 { 12 }; position + 8 <= stream.getTotalLength();)
         {
-            layout.sampleDataOffset = position + 16 + static_cast<juce::uint32> (stream.readIntBigEndian());
-            break;
+            stream.setPosition (position);
+            const auto id = idAt (stream);
+            const auto size = static_cast<juce::int64> (static_cast<juce::uint32> (stream.readIntBigEndian()));
+
+            if (id == "SSND")
+            {
+                layout.sampleDataOffset = position + 16 + static_cast<juce::uint32> (stream.readIntBigEndian());
+                break;
+            }
+
+            position += 8 + size + (size & 1);
         }
 
-        position += 8 + size + (size & 1);
+        return layout;
     }
-
-    return layout;
-}
 }
 
 AudioFileLayout readAudioFileLayout (juce::InputStream& stream)

@@ -19,7 +19,10 @@ struct AudioFileLayout
     // RF64 file's "ds64" chunk.
     juce::int64 claimedDataBytes = 0;
 
-    bool isFloat64Wav() const noexcept { return formatTag == 3 && bitsPerSample == 64; }
+    bool isFloat64Wav() const noexcept
+    {
+        return formatTag == 3 && bitsPerSample == 64;
+    }
 };
 
 // Empty (a negative offset) when the file is neither WAV nor AIFF or has no sample data.

@@ -4,8 +4,8 @@
 
 namespace
 {
-// As the system gives up on a chain of links: a loop ends here.
-constexpr int longestLinkChain = 40;
+    // As the system gives up on a chain of links: a loop ends here.
+    constexpr int longestLinkChain = 40;
 }
 
 juce::File resolveLinks (const juce::File& file)
@@ -26,7 +26,9 @@ bool FileIdentity::operator== (const FileIdentity& other) const
 std::optional<FileIdentity> identityOf (const juce::File& file)
 {
     const auto real = resolveLinks (file);
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (stat (real.getFullPathName().toRawUTF8(), &info) == 0)
         return FileIdentity { info.st_dev, info.st_ino, {} };

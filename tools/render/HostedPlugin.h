@@ -14,8 +14,14 @@ public:
     // This build tree's VST3, otherwise the one installed in ~/.vst3.
     static juce::File findDefaultPlugin();
 
-    const juce::PluginDescription& getDescription() const noexcept { return description; }
-    juce::AudioPluginInstance& getInstance() noexcept { return *instance; }
+    const juce::PluginDescription& getDescription() const noexcept
+    {
+        return description;
+    }
+    juce::AudioPluginInstance& getInstance() noexcept
+    {
+        return *instance;
+    }
 
     // Throws RenderError if the plug-in does not process this many channels.
     void prepare (int numChannels, double sampleRate, int blockSize);

@@ -7,93 +7,111 @@
 
 namespace
 {
-class AudioFileSource : public SignalSource
-{
-public:
-    AudioFileSource (std::unique_ptr<juce::AudioFormatReader> fileReader, juce::int64 framesPresent)
-        : reader (std::move (fileReader)), lengthInFrames (framesPresent)
+    class AudioFileSource : public SignalSource
     {
-    }
-
-    int getNumChannels() const override { return static_cast<int> (reader->numChannels); }
-    double getSampleRate() const override { return reader->sampleRate; }
-    juce::int64 getLengthInFrames() const override { return lengthInFrames; }
-
-    void read (juce::AudioBuffer<float>& destination, int numFrames) override
-    {
-        reader->read (&destination, 0, numFrames, position, true, true);
-        position += numFrames;
-    }
-
-private:
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::int64 lengthInFrames;
-    juce::int64 position = 0;
-};
-
-// The framework's WAV reader stops at 32 bits; 64-bit float samples are read here and
-// rounded to the float the plug-in processes.
-class Float64WavSource : public SignalSource
-{
-public:
-    Float64WavSource (std::unique_ptr<juce::InputStream> fileStream, const AudioFileLayout& fileLayout,
-                      juce::int64 framesPresent)
-        : stream (std::move (fileStream)), layout (fileLayout), lengthInFrames (framesPresent)
-    {
-        stream->setPosition (layout.sampleDataOffset);
-    }
-
-    int getNumChannels() const override { return layout.numChannels; }
-    double getSampleRate() const override { return layout.sampleRate; }
-    juce::int64 getLengthInFrames() const override { return lengthInFrames; }
-
-    void read (juce::AudioBuffer<float>& destination, int numFrames) override
-    {
-        for (int frame = 0; frame < numFrames; ++frame)
+    public:
+        AudioFileSource (std::unique_ptr<juce::AudioFormatReader> fileReader, juce::int64 framesPresent)
+            : reader (std::move (fileReader)), lengthInFrames (framesPresent)
         {
-            for (int channel = 0; channel < layout.numChannels; ++channel)
+        }
+
+        int getNumChannels() const override
+        {
+            return static_cast<int> (reader->numChannels);
+        }
+        double getSampleRate() const override
+        {
+            return reader->sampleRate;
+        }
+        juce::int64 getLengthInFrames() const override
+        {
+            return lengthInFrames;
+        }
+
+        void read (juce::AudioBuffer<float>& destination, int numFrames) override
+        {
+            reader->read (&destination, 0, numFrames, position, true, true);
+            position += numFrames;
+        }
+
+    private:
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::int64 lengthInFrames;
+        juce::int64 position = 0;
+    };
+
+    // The framework's WAV reader stops at 32 bits; 64-bit float samples are read here and
+    // rounded to the float the plug-in processes.
+    class Float64WavSource : public SignalSource
+    {
+    public:
+        Float64WavSource (std::unique_ptr<juce::InputStream> fileStream, const AudioFileLayout& fileLayout,
+                          juce::int64 framesPresent)
+            : stream (std::move (fileStream)), layout (fileLayout), lengthInFrames (framesPresent)
+        {
+            stream->setPosition (layout.sampleDataOffset);
+        }
+
+        int getNumChannels() const override
+        {
+            return layout.numChannels;
+        }
+        double getSampleRate() const override
+        {
+            return layout.sampleRate;
+        }
+        juce::int64 getLengthInFrames() const override
+        {
+            return lengthInFrames;
+        }
+
+        void read (juce::AudioBuffer<float>& destination, int numFrames) override
+        {
+            for (int frame = 0; frame < numFrames; ++frame)
             {
-                juce::int64 bits = stream->readInt64();
-                double sample = 0.0;
-                std::memcpy (&sample, &bits, sizeof (sample));
-                destination.setSample (channel, frame, static_cast<float> (sample));
+                for (int channel = 0; channel < layout.numChannels; ++channel)
+                {
+                    juce::int64 bits = stream->readInt64();
+                    double sample = 0.0;
+                    std::memcpy (&sample, &bits, sizeof (sample));
+                    destination.setSample (channel, frame, static_cast<float> (sample));
+                }
             }
         }
+
+    private:
+        std::unique_ptr<juce::InputStream> stream;
+        AudioFileLayout layout;
+        juce::int64 lengthInFrames;
+    };
+
+    // Frames the file really holds, never more than it claims.
+    juce::int64 framesPresent (const AudioFileLayout& layout, juce::int64 claimedFrames, int numChannels, int bitsPerSample)
+    {
+        const auto bytesPerFrame = numChannels * (bitsPerSample / 8);
+
+        if (layout.sampleDataOffset < 0 || bytesPerFrame <= 0)
+            return claimedFrames;
+
+        return std::min (claimedFrames, layout.bytesAfterSampleDataOffset / bytesPerFrame);
     }
 
-private:
-    std::unique_ptr<juce::InputStream> stream;
-    AudioFileLayout layout;
-    juce::int64 lengthInFrames;
-};
+    void checkLength (const std::string& path, juce::int64 claimed, juce::int64 present, std::ostream& warnings)
+    {
+        if (present <= 0)
+            throw renderFailed ("input file " + path + " holds no audio frames");
 
-// Frames the file really holds, never more than it claims.
-juce::int64 framesPresent (const AudioFileLayout& layout, juce::int64 claimedFrames, int numChannels, int bitsPerSample)
-{
-    const auto bytesPerFrame = numChannels * (bitsPerSample / 8);
-
-    if (layout.sampleDataOffset < 0 || bytesPerFrame <= 0)
-        return claimedFrames;
-
-    return std::min (claimedFrames, layout.bytesAfterSampleDataOffset / bytesPerFrame);
-}
-
-void checkLength (const std::string& path, juce::int64 claimed, juce::int64 present, std::ostream& warnings)
-{
-    if (present <= 0)
-        throw renderFailed ("input file " + path + " holds no audio frames");
-
-    if (present < claimed)
-        warnings << "krellform-render: warning: " << path << " claims " << claimed << " frames but holds only "
-                 << present << "; rendering those " << present << std::endl;
-}
+        if (present < claimed)
+            warnings << "krellform-render: warning: " << path << " claims " << claimed << " frames but holds only "
+                     << present << "; rendering those " << present << std::endl;
+    }
 }
 
 std::unique_ptr<SignalSource> openInputFile (const juce::File& file, std::ostream& warnings)
 {
     const auto path = file.getFullPathName().toStdString();
 
-    if (! file.exists())
+    if (!file.exists())
         throw renderFailed ("input file not found: " + path);
 
     if (file.isDirectory())

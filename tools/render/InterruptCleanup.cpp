@@ -11,69 +11,71 @@
 
 namespace
 {
-// The handler may only read what is complete: a slot's path is written before it is
-// marked in use, and unmarked before it is overwritten.
-struct Slot
-{
-    volatile sig_atomic_t inUse = 0;
-    char path[PATH_MAX] {};
-};
-
-std::array<Slot, 8> slots;
-
-// A file, or a folder with everything in it (links are removed, never followed), with
-// system calls only, as a signal handler may. Entries are read again from the start
-// until none is left, since removing them while reading may skip some.
-void removeTree (int parent, const char* name, int depthLeft)
-{
-    if (unlinkat (parent, name, 0) == 0 || depthLeft == 0)
-        return;
-
-    const auto folder = openat (parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-
-    if (folder < 0)
-        return;
-
-    for (auto removedAny = true; removedAny;)
+    // The handler may only read what is complete: a slot's path is written before it is
+    // marked in use, and unmarked before it is overwritten.
+    struct Slot
     {
-        removedAny = false;
-        lseek (folder, 0, SEEK_SET);
-        alignas (dirent64) char entries[4096];
+        volatile sig_atomic_t inUse = 0;
+        char path[PATH_MAX] {};
+    };
 
-        for (long length; (length = syscall (SYS_getdents64, folder, entries, sizeof (entries))) > 0;)
+    std::array<Slot, 8> slots;
+
+    // A file, or a folder with everything in it (links are removed, never followed), with
+    // system calls only, as a signal handler may. Entries are read again from the start
+    // until none is left, since removing them while reading may skip some.
+    void removeTree (int parent, const char* name, int depthLeft)
+    {
+        if (unlinkat (parent, name, 0) == 0 || depthLeft == 0)
+            return;
+
+        const auto folder = openat (parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+        if (folder < 0)
+            return;
+
+        for (auto removedAny = true; removedAny;)
         {
-            for (long offset = 0; offset < length;)
-            {
-                const auto* entry = reinterpret_cast<const dirent64*> (entries + offset);
-                offset += entry->d_reclen;
+            removedAny = false;
+            lseek (folder, 0, SEEK_SET);
+            alignas (dirent64) char entries[4096];
 
-                if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+            for (long length; (length = syscall (SYS_getdents64, folder, entries, sizeof (entries))) > 0;)
+            {
+                for (long offset = 0; offset < length;)
                 {
-                    removeTree (folder, entry->d_name, depthLeft - 1);
-                    removedAny = true;
+                    const auto* entry = reinterpret_cast<const dirent64*> (entries + offset);
+                    offset += entry->d_reclen;
+
+                    if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                    {
+                        removeTree (folder, entry->d_name, depthLeft - 1);
+                        removedAny = true;
+                    }
                 }
             }
         }
+
+        close (folder);
+        unlinkat (parent, name, AT_REMOVEDIR);
     }
 
-    close (folder);
-    unlinkat (parent, name, AT_REMOVEDIR);
-}
+    extern "C" void removeAndEnd (int signalNumber)
+    {
+        for (auto& slot : slots)
+            if (slot.inUse != 0)
+                removeTree (AT_FDCWD, slot.path, 16);
 
-extern "C" void removeAndEnd (int signalNumber)
-{
-    for (auto& slot : slots)
-        if (slot.inUse != 0)
-            removeTree (AT_FDCWD, slot.path, 16);
-
-    signal (signalNumber, SIG_DFL);
-    raise (signalNumber);
-}
+        signal (signalNumber, SIG_DFL);
+        raise (signalNumber);
+    }
 }
 
 void removeUnfinishedFilesOnInterrupt()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = removeAndEnd;
     sigemptyset (&action.sa_mask);
 

@@ -21,82 +21,84 @@
 
 namespace
 {
-// The hosting classes log their progress through the framework's logger; on the command
-// line that is noise around the tool's own messages.
-class SilentLogger : public juce::Logger
-{
-    void logMessage (const juce::String&) override {}
-};
-
-// Plug-ins are created at this rate before the input's own rate is known.
-constexpr double creationSampleRate = 48000.0;
-
-std::string describeOutput (const RenderOptions& options, const SignalSource& source)
-{
-    std::ostringstream text;
-    text << "Wrote " << options.outputFile.getFullPathName() << " ("
-         << juce::String (static_cast<double> (source.getLengthInFrames()) / source.getSampleRate(), 2) << " s, "
-         << source.getNumChannels() << (source.getNumChannels() == 1 ? " channel, " : " channels, ")
-         << source.getSampleRate() << " Hz, " << (options.format == OutputFormat::float32 ? "32-bit float" : "24-bit")
-         << ")";
-    return text.str();
-}
-
-int run (const RenderOptions& options)
-{
-    if (options.showHelp)
+    // The hosting classes log their progress through the framework's logger; on the command
+    // line that is noise around the tool's own messages.
+    class SilentLogger : public juce::Logger
     {
-        std::cout << renderUsage;
-        return 0;
+        void logMessage (const juce::String&) override
+        {
+        }
+    };
+
+    // Plug-ins are created at this rate before the input's own rate is known.
+    constexpr double creationSampleRate = 48000.0;
+
+    std::string describeOutput (const RenderOptions& options, const SignalSource& source)
+    {
+        std::ostringstream text;
+        text << "Wrote " << options.outputFile.getFullPathName() << " ("
+             << juce::String (static_cast<double> (source.getLengthInFrames()) / source.getSampleRate(), 2) << " s, "
+             << source.getNumChannels() << (source.getNumChannels() == 1 ? " channel, " : " channels, ")
+             << source.getSampleRate() << " Hz, " << (options.format == OutputFormat::float32 ? "32-bit float" : "24-bit")
+             << ")";
+        return text.str();
     }
 
-    refuseClashingFiles (options);
-    const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
+    int run (const RenderOptions& options)
+    {
+        if (options.showHelp)
+        {
+            std::cout << renderUsage;
+            return 0;
+        }
 
-    const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
-    HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
-    const auto ranges = readParameterRanges (plugin.getInstance());
-    const auto renders = options.inputFile || ! options.showInfo;
+        refuseClashingFiles (options);
+        const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
-    auto source = ! renders ? nullptr
-                : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
-                                    : makeDemonstrationSignal();
+        const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
+        HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
+        const auto ranges = readParameterRanges (plugin.getInstance());
+        const auto renders = options.inputFile || !options.showInfo;
 
-    if (renders)
-        plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
-    else
-        plugin.prepare (2, creationSampleRate, options.blockSize);
+        auto source = !renders            ? nullptr
+                      : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
+                                          : makeDemonstrationSignal();
 
-    if (processorBlock)
-        plugin.loadProcessorBlock (*processorBlock);
+        if (renders)
+            plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+        else
+            plugin.prepare (2, creationSampleRate, options.blockSize);
 
-    for (const auto& setting : options.settings)
-        setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+        if (processorBlock)
+            plugin.loadProcessorBlock (*processorBlock);
 
-    if (options.showInfo)
-        printPluginInfo (plugin, ranges, std::cout);
+        for (const auto& setting : options.settings)
+            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
 
-    if (! renders)
+        if (options.showInfo)
+            printPluginInfo (plugin, ranges, std::cout);
+
+        if (!renders)
+            return 0;
+
+        std::optional<StagedFile> stateOutput;
+
+        if (options.saveStateFile)
+            stateOutput.emplace (*options.saveStateFile);
+
+        OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
+        RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
+        render (plugin, *source, output, options.blockSize, progress);
+        plugin.release();
+
+        if (stateOutput)
+            writeStateFile (*stateOutput, plugin.saveState());
+
+        output.commit();
+        std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
+                  << std::endl;
         return 0;
-
-    std::optional<StagedFile> stateOutput;
-
-    if (options.saveStateFile)
-        stateOutput.emplace (*options.saveStateFile);
-
-    OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
-    RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
-    render (plugin, *source, output, options.blockSize, progress);
-    plugin.release();
-
-    if (stateOutput)
-        writeStateFile (*stateOutput, plugin.saveState());
-
-    output.commit();
-    std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
-              << std::endl;
-    return 0;
-}
+    }
 }
 
 int main (int argc, char* argv[])
@@ -110,8 +112,7 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto exitCode = [&]
-    {
+    const auto exitCode = [&] {
         try
         {
             return run (parseRenderOptions (arguments));

@@ -7,62 +7,64 @@
 
 namespace
 {
-struct NamedFile
-{
-    const char* role;
-    juce::File file;
-};
+    struct NamedFile
+    {
+        const char* role;
+        juce::File file;
+    };
 
-std::vector<NamedFile> inputsOf (const RenderOptions& options)
-{
-    std::vector<NamedFile> inputs;
+    std::vector<NamedFile> inputsOf (const RenderOptions& options)
+    {
+        std::vector<NamedFile> inputs;
 
-    if (options.inputFile)
-        inputs.push_back ({ "the input file", *options.inputFile });
+        if (options.inputFile)
+            inputs.push_back ({ "the input file", *options.inputFile });
 
-    if (options.stateFile)
-        inputs.push_back ({ "the state file", *options.stateFile });
+        if (options.stateFile)
+            inputs.push_back ({ "the state file", *options.stateFile });
 
-    if (options.pluginFile)
-        inputs.push_back ({ "the plug-in", *options.pluginFile });
+        if (options.pluginFile)
+            inputs.push_back ({ "the plug-in", *options.pluginFile });
 
-    return inputs;
-}
+        return inputs;
+    }
 
-std::vector<NamedFile> outputsOf (const RenderOptions& options)
-{
-    std::vector<NamedFile> outputs;
+    std::vector<NamedFile> outputsOf (const RenderOptions& options)
+    {
+        std::vector<NamedFile> outputs;
 
-    // --info alone writes nothing.
-    if (options.outputFile != juce::File())
-        outputs.push_back ({ "the output file", options.outputFile });
+        // --info alone writes nothing.
+        if (options.outputFile != juce::File())
+            outputs.push_back ({ "the output file", options.outputFile });
 
-    if (options.saveStateFile)
-        outputs.push_back ({ "the state output", *options.saveStateFile });
+        if (options.saveStateFile)
+            outputs.push_back ({ "the state output", *options.saveStateFile });
 
-    return outputs;
-}
+        return outputs;
+    }
 
-// Writing twice to a device such as /dev/null loses nothing.
-bool isCharacterDevice (const juce::File& file)
-{
-    struct stat info {};
-    return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISCHR (info.st_mode);
-}
+    // Writing twice to a device such as /dev/null loses nothing.
+    bool isCharacterDevice (const juce::File& file)
+    {
+        struct stat info
+        {
+        };
+        return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISCHR (info.st_mode);
+    }
 
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    const auto identityOfA = identityOf (a);
-    return identityOfA && identityOfA == identityOf (b);
-}
+    bool sameFile (const juce::File& a, const juce::File& b)
+    {
+        const auto identityOfA = identityOf (a);
+        return identityOfA && identityOfA == identityOf (b);
+    }
 
-[[noreturn]] void refuse (const NamedFile& output, const NamedFile& other)
-{
-    const auto outputPath = output.file.getFullPathName().toStdString();
-    const auto otherPath = other.file.getFullPathName().toStdString();
-    throw badCommandLine (std::string (output.role) + " would overwrite " + other.role + " " + otherPath
-                          + (outputPath == otherPath ? "" : " (" + outputPath + " is the same file)"));
-}
+    [[noreturn]] void refuse (const NamedFile& output, const NamedFile& other)
+    {
+        const auto outputPath = output.file.getFullPathName().toStdString();
+        const auto otherPath = other.file.getFullPathName().toStdString();
+        throw badCommandLine (std::string (output.role) + " would overwrite " + other.role + " " + otherPath
+                              + (outputPath == otherPath ? "" : " (" + outputPath + " is the same file)"));
+    }
 }
 
 void refuseClashingFiles (const RenderOptions& options)
@@ -77,7 +79,7 @@ void refuseClashingFiles (const RenderOptions& options)
                 refuse (outputs[i], input);
 
         for (size_t j = 0; j < i; ++j)
-            if (sameFile (outputs[i].file, outputs[j].file) && ! isCharacterDevice (outputs[i].file))
+            if (sameFile (outputs[i].file, outputs[j].file) && !isCharacterDevice (outputs[i].file))
                 refuse (outputs[i], outputs[j]);
     }
 }

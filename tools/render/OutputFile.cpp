@@ -19,7 +19,7 @@ OutputFile::OutputFile (const juce::File& targetFile, OutputFormat format, doubl
 
 void OutputFile::write (const juce::AudioBuffer<float>& audio, int numFrames)
 {
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, numFrames))
+    if (!writer->writeFromAudioSampleBuffer (audio, 0, numFrames))
     {
         staged.throwIfFailed();
         throwCannotWrite (target, "writing failed");

@@ -12,71 +12,71 @@
 
 namespace
 {
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty())
-        return std::nullopt;
-
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    const auto number = std::strtod (utf8.c_str(), &end);
-
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
-        return std::nullopt;
-
-    return number;
-}
-
-std::string quoted (const juce::String& text)
-{
-    return "'" + text.toStdString() + "'";
-}
-
-bool isVst2 (juce::AudioPluginInstance& plugin)
-{
-    return plugin.getPluginDescription().pluginFormatName == "VST";
-}
-
-// As many digits as the double holds: the plug-in reads the text back to the same number.
-juce::String exactText (double value)
-{
-    std::ostringstream text;
-    text << std::setprecision (17) << value;
-    return text.str();
-}
-
-// A VST2 host has no text-to-value request of its own (the framework's VST2 host reads
-// the text as a normalised value), so the plug-in is asked directly: the VST 2.4 effect
-// record starts with its magic and its request function, and request 27 sets a
-// parameter from text.
-struct Vst2EffectRecord
-{
-    std::int32_t magic;
-    std::intptr_t (*dispatcher) (Vst2EffectRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
-};
-
-constexpr std::int32_t setParameterFromText = 27;
-
-void setThroughVst2 (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter, const juce::String& text)
-{
-    struct FindEffect : juce::ExtensionsVisitor
+    std::optional<double> parseNumber (const juce::String& text)
     {
-        void visitVSTClient (const VSTClient& client) override
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty())
+            return std::nullopt;
+
+        const auto utf8 = trimmed.toStdString();
+        char* end = nullptr;
+        const auto number = std::strtod (utf8.c_str(), &end);
+
+        if (end != utf8.c_str() + utf8.size() || !std::isfinite (number))
+            return std::nullopt;
+
+        return number;
+    }
+
+    std::string quoted (const juce::String& text)
+    {
+        return "'" + text.toStdString() + "'";
+    }
+
+    bool isVst2 (juce::AudioPluginInstance& plugin)
+    {
+        return plugin.getPluginDescription().pluginFormatName == "VST";
+    }
+
+    // As many digits as the double holds: the plug-in reads the text back to the same number.
+    juce::String exactText (double value)
+    {
+        std::ostringstream text;
+        text << std::setprecision (17) << value;
+        return text.str();
+    }
+
+    // A VST2 host has no text-to-value request of its own (the framework's VST2 host reads
+    // the text as a normalised value), so the plug-in is asked directly: the VST 2.4 effect
+    // record starts with its magic and its request function, and request 27 sets a
+    // parameter from text.
+    struct Vst2EffectRecord
+    {
+        std::int32_t magic;
+        std::intptr_t (*dispatcher) (Vst2EffectRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+    };
+
+    constexpr std::int32_t setParameterFromText = 27;
+
+    void setThroughVst2 (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter, const juce::String& text)
+    {
+        struct FindEffect : juce::ExtensionsVisitor
         {
-            effect = reinterpret_cast<Vst2EffectRecord*> (client.getAEffectPtr());
-        }
+            void visitVSTClient (const VSTClient& client) override
+            {
+                effect = reinterpret_cast<Vst2EffectRecord*> (client.getAEffectPtr());
+            }
 
-        Vst2EffectRecord* effect = nullptr;
-    } visitor;
+            Vst2EffectRecord* effect = nullptr;
+        } visitor;
 
-    plugin.getExtensions (visitor);
-    auto utf8 = text.toStdString();
+        plugin.getExtensions (visitor);
+        auto utf8 = text.toStdString();
 
-    if (visitor.effect != nullptr)
-        visitor.effect->dispatcher (visitor.effect, setParameterFromText, parameter.getParameterIndex(), 0, utf8.data(), 0.0f);
-}
+        if (visitor.effect != nullptr)
+            visitor.effect->dispatcher (visitor.effect, setParameterFromText, parameter.getParameterIndex(), 0, utf8.data(), 0.0f);
+    }
 }
 
 // The conversion rounds twice (to the normalised float, then back to the stored float),
@@ -89,8 +89,7 @@ constexpr int neighboursTried = 3;
 void moveToNearestHeldValue (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter,
                              const juce::String& id, double wanted)
 {
-    const auto distanceAt = [&] (float normalised)
-    {
+    const auto distanceAt = [&] (float normalised) {
         parameter.setValue (normalised);
         juce::MemoryBlock state;
         plugin.getStateInformation (state);
@@ -141,7 +140,7 @@ ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin)
         // shows decimals for all others. The LV2 host writes its own texts, with no
         // decimals for whole values, and knows only what the bundle declares.
         const auto wholeNumbers = lv2 ? parameter->isDiscrete()
-                                      : ! parameter->getCurrentValueAsText().containsAnyOf (".eE");
+                                      : !parameter->getCurrentValueAsText().containsAnyOf (".eE");
         parameter->setValue (value);
 
         if (start && end)
@@ -185,12 +184,12 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterR
 
     const auto number = parseNumber (value);
 
-    if (! number)
+    if (!number)
         throw badCommandLine ("value " + quoted (value) + " for " + quoted (id) + " is not a number");
 
     const auto& range = ranges.at (static_cast<size_t> (parameter->getParameterIndex()));
 
-    if (! range)
+    if (!range)
         throw badCommandLine ("parameter " + quoted (id) + " does not show numeric values, so it cannot be set to "
                               + quoted (value));
 

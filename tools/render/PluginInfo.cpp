@@ -6,49 +6,49 @@
 
 namespace
 {
-void printIdentity (const juce::PluginDescription& description, std::ostream& out)
-{
-    const auto line = [&] (const char* label, const juce::String& value)
+    void printIdentity (const juce::PluginDescription& description, std::ostream& out)
     {
-        out << std::left << std::setw (14) << label << value << '\n';
-    };
+        const auto line = [&] (const char* label, const juce::String& value) {
+            out << std::left << std::setw (14) << label << value << '\n';
+        };
 
-    line ("Name:", description.name);
-    line ("Vendor:", description.manufacturerName);
-    line ("Version:", description.version);
-    line ("Format:", description.pluginFormatName);
-    line ("Category:", description.category);
-    line ("Unique ID:", juce::String::toHexString (description.uniqueId));
-    line ("Channels:", juce::String (description.numInputChannels) + " in, "
-                           + juce::String (description.numOutputChannels) + " out");
-    line ("File:", description.fileOrIdentifier);
-}
-
-std::string shownRange (const std::optional<ParameterRange>& range)
-{
-    if (range)
-        return formatNumber (range->start) + " to " + formatNumber (range->end);
-
-    return "(not numeric)";
-}
-
-void printParameters (juce::AudioPluginInstance& instance, const ParameterRanges& ranges, std::ostream& out)
-{
-    out << "\nParameters:\n";
-    out << std::left << std::setw (7) << "Index" << std::setw (13) << "ID" << std::setw (14) << "Name"
-        << std::setw (20) << "Range" << "Value\n";
-
-    for (auto* parameter : instance.getParameters())
-    {
-        const auto range = shownRange (ranges.at (static_cast<size_t> (parameter->getParameterIndex())));
-
-        out << std::left << std::setw (7) << parameter->getParameterIndex()
-            << std::setw (13) << parameterKey (*parameter)
-            << std::setw (14) << parameter->getName (1024)
-            << std::setw (20) << range
-            << parameter->getCurrentValueAsText() << '\n';
+        line ("Name:", description.name);
+        line ("Vendor:", description.manufacturerName);
+        line ("Version:", description.version);
+        line ("Format:", description.pluginFormatName);
+        line ("Category:", description.category);
+        line ("Unique ID:", juce::String::toHexString (description.uniqueId));
+        line ("Channels:", juce::String (description.numInputChannels) + " in, "
+                               + juce::String (description.numOutputChannels) + " out");
+        line ("File:", description.fileOrIdentifier);
     }
-}
+
+    std::string shownRange (const std::optional<ParameterRange>& range)
+    {
+        if (range)
+            return formatNumber (range->start) + " to " + formatNumber (range->end);
+
+        return "(not numeric)";
+    }
+
+    void printParameters (juce::AudioPluginInstance& instance, const ParameterRanges& ranges, std::ostream& out)
+    {
+        out << "\nParameters:\n";
+        out << std::left << std::setw (7) << "Index" << std::setw (13) << "ID" << std::setw (14) << "Name"
+            << std::setw (20) << "Range"
+            << "Value\n";
+
+        for (auto* parameter : instance.getParameters())
+        {
+            const auto range = shownRange (ranges.at (static_cast<size_t> (parameter->getParameterIndex())));
+
+            out << std::left << std::setw (7) << parameter->getParameterIndex()
+                << std::setw (13) << parameterKey (*parameter)
+                << std::setw (14) << parameter->getName (1024)
+                << std::setw (20) << range
+                << parameter->getCurrentValueAsText() << '\n';
+        }
+    }
 }
 
 void printPluginInfo (HostedPlugin& plugin, const ParameterRanges& ranges, std::ostream& out)

@@ -25,45 +25,45 @@ const char* const renderUsage =
 
 namespace
 {
-constexpr int largestBlockSize = 65536;
+    constexpr int largestBlockSize = 65536;
 
-juce::File fileFromArgument (const juce::String& argument)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-}
+    juce::File fileFromArgument (const juce::String& argument)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+    }
 
-ParameterSetting parseSetting (const juce::String& argument)
-{
-    const auto id = argument.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto value = argument.fromFirstOccurrenceOf ("=", false, false).trim();
+    ParameterSetting parseSetting (const juce::String& argument)
+    {
+        const auto id = argument.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto value = argument.fromFirstOccurrenceOf ("=", false, false).trim();
 
-    if (! argument.contains ("=") || id.isEmpty() || value.isEmpty())
-        throw badCommandLine ("--set expects ID=VALUE, got '" + argument.toStdString() + "'");
+        if (!argument.contains ("=") || id.isEmpty() || value.isEmpty())
+            throw badCommandLine ("--set expects ID=VALUE, got '" + argument.toStdString() + "'");
 
-    return { id, value };
-}
+        return { id, value };
+    }
 
-OutputFormat parseFormat (const juce::String& argument)
-{
-    if (argument == "24")
-        return OutputFormat::pcm24;
+    OutputFormat parseFormat (const juce::String& argument)
+    {
+        if (argument == "24")
+            return OutputFormat::pcm24;
 
-    if (argument == "float")
-        return OutputFormat::float32;
+        if (argument == "float")
+            return OutputFormat::float32;
 
-    throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 24 or float)");
-}
+        throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 24 or float)");
+    }
 
-int parseBlockSize (const juce::String& argument)
-{
-    const auto size = argument.getLargeIntValue();
+    int parseBlockSize (const juce::String& argument)
+    {
+        const auto size = argument.getLargeIntValue();
 
-    if (! argument.containsOnly ("0123456789") || size < 1 || size > largestBlockSize)
-        throw badCommandLine ("block size '" + argument.toStdString() + "' is not a whole number from 1 to "
-                              + std::to_string (largestBlockSize));
+        if (!argument.containsOnly ("0123456789") || size < 1 || size > largestBlockSize)
+            throw badCommandLine ("block size '" + argument.toStdString() + "' is not a whole number from 1 to "
+                                  + std::to_string (largestBlockSize));
 
-    return static_cast<int> (size);
-}
+        return static_cast<int> (size);
+    }
 }
 
 RenderOptions parseRenderOptions (const juce::StringArray& arguments)
@@ -75,8 +75,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     {
         const auto& argument = arguments[i];
 
-        const auto valueOf = [&]() -> juce::String
-        {
+        const auto valueOf = [&]() -> juce::String {
             if (i + 1 >= arguments.size())
                 throw badCommandLine (argument.toStdString() + " needs a value");
 

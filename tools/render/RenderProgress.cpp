@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int barWidth = 40;
+    constexpr int barWidth = 40;
 }
 
 RenderProgress::RenderProgress (std::ostream& stream, bool streamIsTerminal, juce::int64 totalFrames, double sampleRate)
@@ -19,7 +19,7 @@ RenderProgress::RenderProgress (std::ostream& stream, bool streamIsTerminal, juc
 
 void RenderProgress::update (juce::int64 framesDone)
 {
-    if (! shown)
+    if (!shown)
         return;
 
     const auto percent = static_cast<int> (100 * framesDone / total);

@@ -12,142 +12,147 @@
 
 namespace
 {
-juce::String errorText (int error)
-{
-    return std::strerror (error);
-}
-
-bool writeFully (int descriptor, const void* data, size_t size, int& error)
-{
-    const auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
+    juce::String errorText (int error)
     {
-        const auto written = ::write (descriptor, bytes, size);
+        return std::strerror (error);
+    }
 
-        if (written < 0 && errno == EINTR)
-            continue;
+    bool writeFully (int descriptor, const void* data, size_t size, int& error)
+    {
+        const auto* bytes = static_cast<const char*> (data);
 
-        if (written <= 0)
+        while (size > 0)
         {
-            error = written < 0 ? errno : ENOSPC;
+            const auto written = ::write (descriptor, bytes, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+            {
+                error = written < 0 ? errno : ENOSPC;
+                return false;
+            }
+
+            bytes += written;
+            size -= static_cast<size_t> (written);
+        }
+
+        return true;
+    }
+
+    // Unbuffered, so a failure is known at the write that meets it; the WAV writer hands
+    // over a whole block at a time.
+    class CheckedStream : public juce::OutputStream
+    {
+    public:
+        CheckedStream (int fileDescriptor, StagedFile::WriteStatus& writeStatus)
+            : descriptor (fileDescriptor), status (writeStatus)
+        {
+            status.open = true;
+        }
+
+        ~CheckedStream() override
+        {
+            if (::close (descriptor) != 0)
+                fail (errno);
+
+            status.open = false;
+        }
+
+        void flush() override
+        {
+        }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            if (lseek (descriptor, static_cast<off_t> (newPosition), SEEK_SET) < 0)
+                return fail (errno);
+
+            position = newPosition;
+            return true;
+        }
+
+        juce::int64 getPosition() override
+        {
+            return position;
+        }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            int error = 0;
+
+            if (!writeFully (descriptor, data, numBytes, error))
+                return fail (error);
+
+            position += static_cast<juce::int64> (numBytes);
+            return true;
+        }
+
+    private:
+        bool fail (int error)
+        {
+            if (status.error == 0)
+                status.error = error;
+
             return false;
         }
 
-        bytes += written;
-        size -= static_cast<size_t> (written);
+        int descriptor;
+        StagedFile::WriteStatus& status;
+        juce::int64 position = 0;
+    };
+
+    bool isSpecialFile (const struct stat& info)
+    {
+        return S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode);
     }
 
-    return true;
-}
-
-// Unbuffered, so a failure is known at the write that meets it; the WAV writer hands
-// over a whole block at a time.
-class CheckedStream : public juce::OutputStream
-{
-public:
-    CheckedStream (int fileDescriptor, StagedFile::WriteStatus& writeStatus)
-        : descriptor (fileDescriptor), status (writeStatus)
+    mode_t modeForNewFiles()
     {
-        status.open = true;
+        const auto mask = umask (0);
+        umask (mask);
+        return 0666 & ~mask;
     }
 
-    ~CheckedStream() override
+    void copyInto (const juce::File& from, const juce::File& into, const juce::File& target)
     {
-        if (::close (descriptor) != 0)
-            fail (errno);
+        const auto source = open (from.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        const auto destination = open (into.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
 
-        status.open = false;
-    }
+        if (source < 0 || destination < 0)
+        {
+            const auto error = errno;
+            if (source >= 0) ::close (source);
+            if (destination >= 0) ::close (destination);
+            throwCannotWrite (target, errorText (error));
+        }
 
-    void flush() override {}
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        if (lseek (descriptor, static_cast<off_t> (newPosition), SEEK_SET) < 0)
-            return fail (errno);
-
-        position = newPosition;
-        return true;
-    }
-
-    juce::int64 getPosition() override { return position; }
-
-    bool write (const void* data, size_t numBytes) override
-    {
+        char chunk[65536];
         int error = 0;
 
-        if (! writeFully (descriptor, data, numBytes, error))
-            return fail (error);
+        for (;;)
+        {
+            const auto length = ::read (source, chunk, sizeof (chunk));
 
-        position += static_cast<juce::int64> (numBytes);
-        return true;
-    }
+            if (length < 0 && errno == EINTR)
+                continue;
 
-private:
-    bool fail (int error)
-    {
-        if (status.error == 0)
-            status.error = error;
+            if (length < 0)
+                error = errno;
 
-        return false;
-    }
+            if (length <= 0 || !writeFully (destination, chunk, static_cast<size_t> (length), error))
+                break;
+        }
 
-    int descriptor;
-    StagedFile::WriteStatus& status;
-    juce::int64 position = 0;
-};
+        ::close (source);
 
-bool isSpecialFile (const struct stat& info)
-{
-    return S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode);
-}
-
-mode_t modeForNewFiles()
-{
-    const auto mask = umask (0);
-    umask (mask);
-    return 0666 & ~mask;
-}
-
-void copyInto (const juce::File& from, const juce::File& into, const juce::File& target)
-{
-    const auto source = open (from.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    const auto destination = open (into.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-
-    if (source < 0 || destination < 0)
-    {
-        const auto error = errno;
-        if (source >= 0) ::close (source);
-        if (destination >= 0) ::close (destination);
-        throwCannotWrite (target, errorText (error));
-    }
-
-    char chunk[65536];
-    int error = 0;
-
-    for (;;)
-    {
-        const auto length = ::read (source, chunk, sizeof (chunk));
-
-        if (length < 0 && errno == EINTR)
-            continue;
-
-        if (length < 0)
+        if (::close (destination) != 0 && error == 0)
             error = errno;
 
-        if (length <= 0 || ! writeFully (destination, chunk, static_cast<size_t> (length), error))
-            break;
+        if (error != 0)
+            throwCannotWrite (target, errorText (error));
     }
-
-    ::close (source);
-
-    if (::close (destination) != 0 && error == 0)
-        error = errno;
-
-    if (error != 0)
-        throwCannotWrite (target, errorText (error));
-}
 }
 
 void throwCannotWrite (const juce::File& file, const juce::String& reason)
@@ -158,13 +163,15 @@ void throwCannotWrite (const juce::File& file, const juce::String& reason)
 StagedFile::StagedFile (const juce::File& targetFile)
     : target (targetFile), real (resolveLinks (targetFile))
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const auto exists = stat (real.getFullPathName().toRawUTF8(), &info) == 0;
 
     if (exists && S_ISDIR (info.st_mode))
         throwCannotWrite (target, "it is a directory");
 
-    if (! real.getParentDirectory().isDirectory())
+    if (!real.getParentDirectory().isDirectory())
         throwCannotWrite (target, "there is no folder " + real.getParentDirectory().getFullPathName());
 
     if (exists && access (real.getFullPathName().toRawUTF8(), W_OK) != 0)
@@ -186,7 +193,7 @@ StagedFile::StagedFile (const juce::File& targetFile)
     registerUnfinishedFile (pattern.c_str());
 
     // The finished file keeps the permissions of the one it replaces.
-    fchmod (temporaryDescriptor, exists && ! intoSpecialFile ? (info.st_mode & 07777) : modeForNewFiles());
+    fchmod (temporaryDescriptor, exists && !intoSpecialFile ? (info.st_mode & 07777) : modeForNewFiles());
 }
 
 StagedFile::~StagedFile()
@@ -194,7 +201,7 @@ StagedFile::~StagedFile()
     if (temporaryDescriptor >= 0)
         ::close (temporaryDescriptor);
 
-    if (! committed)
+    if (!committed)
     {
         unlink (temporary.getFullPathName().toRawUTF8());
         forgetUnfinishedFile (temporary.getFullPathName().toRawUTF8());
@@ -216,7 +223,7 @@ void StagedFile::throwIfFailed() const
 
 void StagedFile::commit()
 {
-    jassert (! status.open);
+    jassert (!status.open);
     throwIfFailed();
 
     if (intoSpecialFile)

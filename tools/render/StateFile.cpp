@@ -7,10 +7,10 @@ juce::MemoryBlock readStateFile (const juce::File& file)
 {
     juce::MemoryBlock state;
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         throw renderFailed ("state file not found: " + file.getFullPathName().toStdString());
 
-    if (! file.loadFileAsData (state))
+    if (!file.loadFileAsData (state))
         throw renderFailed ("cannot read state file " + file.getFullPathName().toStdString());
 
     return processorBlockIn (state, file);
