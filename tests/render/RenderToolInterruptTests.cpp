@@ -91,7 +91,7 @@ TEST_P (RenderToolInterrupted, RemovesTheUnfinishedFile)
     int status = 0;
     waitpid (child, &status, 0);
     EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == GetParam().signalNumber) << "wait status " << status;
-    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in.wav", "tmp" }));
+    EXPECT_EQ (scratch.fileNames().joinIntoString (" "), "in.wav tmp");
     EXPECT_EQ (temporaryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
         << "left behind in the temporary folder";
 }

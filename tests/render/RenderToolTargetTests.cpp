@@ -88,9 +88,7 @@ TEST (RenderToolTarget, FifoReceivesTheWholeFileAndStaysAFifo)
     ASSERT_TRUE (scratch.file ("copy.wav").replaceWithData (bytes.getData(), bytes.getSize()));
     EXPECT_TRUE (holdsTheRender (scratch.file ("copy.wav")));
 
-    struct stat info
-    {
-    };
+    struct stat info = {};
     ASSERT_EQ (stat (fifo.toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
@@ -101,9 +99,7 @@ TEST (RenderToolTarget, DeviceIsWrittenNotReplaced)
     const auto result = runRenderTool ({ "--save-state", "/dev/null", scratch.path ("in.wav"), "/dev/null" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
-    struct stat info
-    {
-    };
+    struct stat info = {};
     ASSERT_EQ (stat ("/dev/null", &info), 0);
     EXPECT_TRUE (S_ISCHR (info.st_mode));
     EXPECT_TRUE (unfinishedFilesIn (juce::File::getSpecialLocation (juce::File::tempDirectory)).isEmpty());

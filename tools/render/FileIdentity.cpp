@@ -26,9 +26,7 @@ bool FileIdentity::operator== (const FileIdentity& other) const
 std::optional<FileIdentity> identityOf (const juce::File& file)
 {
     const auto real = resolveLinks (file);
-    struct stat info
-    {
-    };
+    struct stat info = {};
 
     if (stat (real.getFullPathName().toRawUTF8(), &info) == 0)
         return FileIdentity { info.st_dev, info.st_ino, {} };

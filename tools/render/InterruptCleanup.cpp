@@ -1,89 +1,65 @@
 #include "InterruptCleanup.h"
 
-#include <array>
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <csignal>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
-    // The handler may only read what is complete: a slot's path is written before it is
-    // marked in use, and unmarked before it is overwritten.
-    struct Slot
+    // Never destroyed: the watching thread may still wait on them as the process exits.
+    std::recursive_mutex& registryLock()
     {
-        volatile sig_atomic_t inUse = 0;
-        char path[PATH_MAX] {};
-    };
-
-    std::array<Slot, 8> slots;
-
-    // A file, or a folder with everything in it (links are removed, never followed), with
-    // system calls only, as a signal handler may. Entries are read again from the start
-    // until none is left, since removing them while reading may skip some.
-    void removeTree (int parent, const char* name, int depthLeft)
-    {
-        if (unlinkat (parent, name, 0) == 0 || depthLeft == 0)
-            return;
-
-        const auto folder = openat (parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-
-        if (folder < 0)
-            return;
-
-        for (auto removedAny = true; removedAny;)
-        {
-            removedAny = false;
-            lseek (folder, 0, SEEK_SET);
-            alignas (dirent64) char entries[4096];
-
-            for (long length; (length = syscall (SYS_getdents64, folder, entries, sizeof (entries))) > 0;)
-            {
-                for (long offset = 0; offset < length;)
-                {
-                    const auto* entry = reinterpret_cast<const dirent64*> (entries + offset);
-                    offset += entry->d_reclen;
-
-                    if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
-                    {
-                        removeTree (folder, entry->d_name, depthLeft - 1);
-                        removedAny = true;
-                    }
-                }
-            }
-        }
-
-        close (folder);
-        unlinkat (parent, name, AT_REMOVEDIR);
+        static auto* lock = new std::recursive_mutex;
+        return *lock;
     }
 
-    extern "C" void removeAndEnd (int signalNumber)
+    std::vector<std::string>& registeredPaths()
     {
-        for (auto& slot : slots)
-            if (slot.inUse != 0)
-                removeTree (AT_FDCWD, slot.path, 16);
+        static auto* paths = new std::vector<std::string>;
+        return *paths;
+    }
+
+    sigset_t interruptions()
+    {
+        sigset_t signals;
+        sigemptyset (&signals);
+
+        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+            sigaddset (&signals, signalNumber);
+
+        return signals;
+    }
+
+    void removeRegisteredAndEnd (sigset_t signals)
+    {
+        int signalNumber = 0;
+
+        if (sigwait (&signals, &signalNumber) != 0)
+            return;
+
+        // Held to the end: nothing new is created while the process goes.
+        const std::lock_guard<std::recursive_mutex> hold (registryLock());
+
+        // Links are removed, never followed.
+        for (const auto& path : registeredPaths())
+            juce::File (juce::String::fromUTF8 (path.c_str())).deleteRecursively();
 
         signal (signalNumber, SIG_DFL);
+        pthread_sigmask (SIG_UNBLOCK, &signals, nullptr);
         raise (signalNumber);
     }
 }
 
 void removeUnfinishedFilesOnInterrupt()
 {
-    struct sigaction action
-    {
-    };
-    action.sa_handler = removeAndEnd;
-    sigemptyset (&action.sa_mask);
-
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
-        sigaddset (&action.sa_mask, signalNumber);
-
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
-        sigaction (signalNumber, &action, nullptr);
+    const auto signals = interruptions();
+    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+    std::thread (removeRegisteredAndEnd, signals).detach();
 
     // A FIFO whose reader went away fails the write (and so the run, with the reason)
     // instead of ending the process before it can clean up.
@@ -92,20 +68,18 @@ void removeUnfinishedFilesOnInterrupt()
 
 void registerUnfinishedFile (const char* path)
 {
-    for (auto& slot : slots)
-    {
-        if (slot.inUse == 0 && std::strlen (path) < sizeof (slot.path))
-        {
-            std::strcpy (slot.path, path);
-            slot.inUse = 1;
-            return;
-        }
-    }
+    const std::lock_guard<std::recursive_mutex> hold (registryLock());
+    registeredPaths().emplace_back (path);
 }
 
 void forgetUnfinishedFile (const char* path)
 {
-    for (auto& slot : slots)
-        if (slot.inUse != 0 && std::strcmp (slot.path, path) == 0)
-            slot.inUse = 0;
+    const std::lock_guard<std::recursive_mutex> hold (registryLock());
+    auto& paths = registeredPaths();
+    paths.erase (std::remove (paths.begin(), paths.end(), std::string (path)), paths.end());
+}
+
+UnfinishedFilesLock::UnfinishedFilesLock()
+    : lock (registryLock())
+{
 }

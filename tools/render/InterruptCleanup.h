@@ -1,12 +1,25 @@
 #pragma once
 
+#include <mutex>
+
 // SIGINT, SIGTERM and SIGHUP remove the unfinished files and scratch folders registered
-// here and then end
-// the process by that signal, so the caller's shell sees it was interrupted. A closed
-// pipe becomes a failed write.
+// here (a folder with all it holds) and then end the process by that signal, so the
+// caller's shell sees it was interrupted. Called first in main, before any other thread
+// starts: every thread then leaves these signals to one thread of their own, which
+// cannot run in the middle of a registration. A closed pipe becomes a failed write.
 void removeUnfinishedFilesOnInterrupt();
 
-// For the files being written and the scratch folders (removed with all they hold): at
-// most a few at once. The path is copied.
+// The path is copied. A file is registered by whoever creates it, while holding an
+// UnfinishedFilesLock from before it is created, so an interruption never misses it.
 void registerUnfinishedFile (const char* path);
 void forgetUnfinishedFile (const char* path);
+
+// While it lives, an interruption waits.
+class UnfinishedFilesLock
+{
+public:
+    UnfinishedFilesLock();
+
+private:
+    std::unique_lock<std::recursive_mutex> lock;
+};

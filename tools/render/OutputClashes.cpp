@@ -46,9 +46,7 @@ namespace
     // Writing twice to a device such as /dev/null loses nothing.
     bool isCharacterDevice (const juce::File& file)
     {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISCHR (info.st_mode);
     }
 

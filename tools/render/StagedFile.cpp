@@ -163,9 +163,7 @@ void throwCannotWrite (const juce::File& file, const juce::String& reason)
 StagedFile::StagedFile (const juce::File& targetFile)
     : target (targetFile), real (resolveLinks (targetFile))
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const auto exists = stat (real.getFullPathName().toRawUTF8(), &info) == 0;
 
     if (exists && S_ISDIR (info.st_mode))
@@ -184,6 +182,7 @@ StagedFile::StagedFile (const juce::File& targetFile)
     const auto folder = intoSpecialFile ? juce::File::getSpecialLocation (juce::File::tempDirectory)
                                         : real.getParentDirectory();
     auto pattern = folder.getChildFile ("." + real.getFileName() + ".unfinished-XXXXXX").getFullPathName().toStdString();
+    const UnfinishedFilesLock untilRegistered;
     temporaryDescriptor = mkostemp (pattern.data(), O_CLOEXEC);
 
     if (temporaryDescriptor < 0)
