@@ -87,6 +87,24 @@ namespace
         }
     }
 
+    // The arctangent's output clamped to the symmetry window (as jlimit: the lower bound
+    // tested first, NaN passed through), then negative samples scaled by 1 - symmetry and
+    // the rest by symmetry.
+    void shapeSymmetry (float* samples, int numSamples, bool windowed, float symmetry) noexcept
+    {
+        const auto lower = symmetry - 1.0f, negativeScale = 1.0f - symmetry;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto x = samples[i];
+
+            if (windowed)
+                x = x < lower ? lower : (symmetry < x ? symmetry : x);
+
+            samples[i] = x < 0.0f ? x * negativeScale : x * symmetry;
+        }
+    }
+
     // A sample that is NaN or infinite, whether it came from the host or from an
     // overflow of the gains or the mix, is taken as silence where it appears.
     void silenceNonFinite (float* samples, int numSamples) noexcept
@@ -228,7 +246,10 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
 }
 
 // High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
-// low-pass, for one frame of both channels at a time.
+// low-pass, as three stages over the span: the recursions frame by frame with both
+// channels in two lanes, the arctangent between them over each channel's samples at
+// once in the widest vectors there are. Each sample sees the same arithmetic in the same
+// order as in one loop; only independent samples are reordered.
 template <bool stereo, bool legacy>
 void SignalChain::runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
@@ -238,8 +259,6 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
     const auto highPassOn = settings.highPassFrequency > 0;
     const auto hardClipOn = settings.hardClipGain > 1.0f;
     const auto softClipOn = settings.softClipGain > 1.0f;
-    const auto symmetry = settings.symmetry;
-    const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
 
     // Coefficients and memories live in registers for the span; a mono span leaves lane 1
     // of the memories as it was.
@@ -256,12 +275,28 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
             x = limit (-1.0f, 1.0f, x * settings.hardClipGain);
 
         if (softClipOn)
-            x = limit (symmetry - 1.0f, symmetry, ExactArctangent::ofPair (x * settings.softClipGain));
+            x = x * settings.softClipGain;
 
-        x = select (x < zero, x * negativeScale, x * positiveScale);
+        left[i] = x[0];
 
-        x = filterStep<legacy> (lp, x);
+        if constexpr (stereo)
+            right[i] = x[1];
+    }
 
+    for (auto* samples : { left, right })
+    {
+        if (! stereo && samples == right)
+            break;
+
+        if (softClipOn)
+            ExactArctangent::ofSpan (samples, numSamples);
+
+        shapeSymmetry (samples, numSamples, softClipOn, settings.symmetry);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = filterStep<legacy> (lp, Lanes { left[i], stereo ? right[i] : 0.0f });
         left[i] = x[0];
 
         if constexpr (stereo)
