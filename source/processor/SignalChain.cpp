@@ -5,6 +5,7 @@
 #include "ToneFilters.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -15,6 +16,55 @@ namespace
 
     using Lanes = SignalChain::Lanes;
     using LaneBits = std::int32_t __attribute__ ((vector_size (8)));
+
+    // The element-wise loops in four-lane vectors, the last few samples in one-lane ones,
+    // so every sample sees the same arithmetic; the compiler would leave them scalar.
+    using Four = float __attribute__ ((vector_size (16)));
+    using One = float __attribute__ ((vector_size (4)));
+
+    template <typename Body>
+    void forEachVector (int numSamples, Body&& body) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+            body (Four {}, i);
+
+        for (; i < numSamples; ++i)
+            body (One {}, i);
+    }
+
+    template <typename Vector>
+    Vector load (const float* samples) noexcept
+    {
+        Vector x;
+        std::memcpy (&x, samples, sizeof (x));
+        return x;
+    }
+
+    template <typename Vector>
+    void store (float* samples, Vector x) noexcept
+    {
+        std::memcpy (samples, &x, sizeof (x));
+    }
+
+    template <typename Vector>
+    Vector magnitudeOf (Vector x) noexcept
+    {
+        using Mask = decltype (x < x);
+        return (Vector) ((Mask) x & (Mask {} + 0x7fffffff));
+    }
+
+    // Wet into dry: dry + (wet - dry) * mix.
+    void mixInto (float* dry, const float* wet, int numSamples, float mix) noexcept
+    {
+        forEachVector (numSamples, [=] (auto vectorType, int i)
+        {
+            using Vector = decltype (vectorType);
+            const auto d = load<Vector> (dry + i);
+            store (dry + i, d + (load<Vector> (wet + i) - d) * mix);
+        });
+    }
 
     Lanes select (LaneBits mask, Lanes whereSet, Lanes otherwise) noexcept
     {
@@ -37,11 +87,6 @@ namespace
         return (Lanes) ((LaneBits) x & ((x < -threshold) | (x > threshold)));
     }
 
-    Lanes magnitude (Lanes x) noexcept
-    {
-        return (Lanes) ((LaneBits) x & LaneBits { 0x7fffffff, 0x7fffffff });
-    }
-
     // One transposed direct form II step, in the framework filters' order of operations.
     // An output that is not finite (an overflow from absurdly large input) is silence,
     // and the memory starts again from zero, so it never poisons later samples. Inlined,
@@ -51,7 +96,7 @@ namespace
     {
         auto out = in * f.b0 + f.v1;
         const Lanes largest { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() };
-        const auto finite = magnitude (out) <= largest;
+        const auto finite = magnitudeOf (out) <= largest;
 
         if constexpr (snapOutput)
             out = snapToZero (out);
@@ -87,30 +132,18 @@ namespace
         }
     }
 
-    // The arctangent's output clamped to the symmetry window (as jlimit: the lower bound
-    // tested first, NaN passed through), then negative samples scaled by 1 - symmetry and
-    // the rest by symmetry.
-    void shapeSymmetry (float* samples, int numSamples, bool windowed, float symmetry) noexcept
-    {
-        const auto lower = symmetry - 1.0f, negativeScale = 1.0f - symmetry;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            auto x = samples[i];
-
-            if (windowed)
-                x = x < lower ? lower : (symmetry < x ? symmetry : x);
-
-            samples[i] = x < 0.0f ? x * negativeScale : x * symmetry;
-        }
-    }
-
     // A sample that is NaN or infinite, whether it came from the host or from an
     // overflow of the gains or the mix, is taken as silence where it appears.
     void silenceNonFinite (float* samples, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+        forEachVector (numSamples, [samples] (auto vectorType, int i)
+        {
+            using Vector = decltype (vectorType);
+            const auto x = load<Vector> (samples + i);
+            const auto largest = Vector {} + std::numeric_limits<float>::max();
+            using Mask = decltype (x < x);
+            store (samples + i, (Vector) ((Mask) x & (magnitudeOf (x) <= largest)));
+        });
     }
 
     // The framework's block filter rounds tiny memory values to zero at the end of each block.
@@ -234,8 +267,7 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
         auto* dry = buffer.getWritePointer (channel, startSample);
         const auto* processed = wetBuffer.getReadPointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
-            dry[i] = dry[i] + (processed[i] - dry[i]) * settings.mix;
+        mixInto (dry, processed, numSamples, settings.mix);
     }
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -283,20 +315,28 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
             right[i] = x[1];
     }
 
-    for (auto* samples : { left, right })
+    if (softClipOn)
     {
-        if (! stereo && samples == right)
-            break;
+        ExactArctangent::ofSpan (left, numSamples);
 
-        if (softClipOn)
-            ExactArctangent::ofSpan (samples, numSamples);
-
-        shapeSymmetry (samples, numSamples, softClipOn, settings.symmetry);
+        if constexpr (stereo)
+            ExactArctangent::ofSpan (right, numSamples);
     }
+
+    // The window and the scaler ride along the low-pass recursion, which leaves the
+    // processor time to spare for them.
+    const auto symmetry = settings.symmetry;
+    const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = filterStep<legacy> (lp, Lanes { left[i], stereo ? right[i] : 0.0f });
+        Lanes x { left[i], stereo ? right[i] : 0.0f };
+
+        if (softClipOn)
+            x = limit (symmetry - 1.0f, symmetry, x);
+
+        x = select (x < zero, x * negativeScale, x * positiveScale);
+        x = filterStep<legacy> (lp, x);
         left[i] = x[0];
 
         if constexpr (stereo)
