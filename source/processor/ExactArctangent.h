@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // The saturator's arctangent: for every float x, exactly
 // static_cast<float> (std::atan (static_cast<double> (x))), at a fraction of its cost.
@@ -147,6 +148,16 @@ namespace detail
                 evaluation.result[lane] = exactly (x[lane]);
 
         return evaluation.result;
+    }
+
+    // N samples in place; only a pointer crosses into a caller built for wider vectors.
+    template <int N>
+    __attribute__ ((always_inline)) inline void ofLanesInPlace (float* samples) noexcept
+    {
+        Floats<N> x;
+        std::memcpy (&x, samples, sizeof (x));
+        x = ofLanes<N> (x);
+        std::memcpy (samples, &x, sizeof (x));
     }
 }
 

@@ -21,24 +21,18 @@ namespace ExactArctangent
 KRELLFORM_WIDEST_VECTORS void ofSpan (float* samples, int numSamples) noexcept
 {
     constexpr int width = 8;
-    using Floats = detail::Floats<width>;
     int i = 0;
 
     for (; i + width <= numSamples; i += width)
-    {
-        Floats x;
-        std::memcpy (&x, samples + i, sizeof (x));
-        x = detail::ofLanes<width> (x);
-        std::memcpy (samples + i, &x, sizeof (x));
-    }
+        detail::ofLanesInPlace<width> (samples + i);
 
     if (i < numSamples)
     {
         const auto remaining = (size_t) (numSamples - i) * sizeof (float);
-        Floats x {};
-        std::memcpy (&x, samples + i, remaining);
-        x = detail::ofLanes<width> (x);
-        std::memcpy (samples + i, &x, remaining);
+        float last[width] {};
+        std::memcpy (last, samples + i, remaining);
+        detail::ofLanesInPlace<width> (last);
+        std::memcpy (samples + i, last, remaining);
     }
 }
 }
