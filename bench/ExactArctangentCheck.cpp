@@ -48,8 +48,12 @@ int main (int argc, char** argv)
     std::atomic<std::uint64_t> nextChunk { 0 }, mismatches { 0 };
     std::mutex reportLock;
 
+    // Each input both alone and in a span, the way the chain takes it, in the widest
+    // vectors this processor has.
     const auto check = [&]
     {
+        std::vector<float> span (chunkSize);
+
         for (;;)
         {
             const auto start = nextChunk.fetch_add (chunkSize);
@@ -57,16 +61,24 @@ int main (int argc, char** argv)
             if (start >= numInputs)
                 return;
 
+            for (std::uint64_t i = 0; i < chunkSize; ++i)
+                span[i] = floatWithBits ((std::uint32_t) (start + i));
+
+            ExactArctangent::ofSpan (span.data(), (int) chunkSize);
+
             for (auto i = start; i < start + chunkSize; ++i)
             {
                 const auto x = floatWithBits ((std::uint32_t) i);
                 const auto expected = static_cast<float> (std::atan (static_cast<double> (x)));
-                const auto actual = ExactArctangent::of (x);
+                const auto alone = ExactArctangent::of (x);
+                const auto inSpan = span[i - start];
+                const auto wrong = bitsOf (alone) != bitsOf (expected) || bitsOf (inSpan) != bitsOf (expected);
 
-                if (bitsOf (expected) != bitsOf (actual) && mismatches.fetch_add (1) < mismatchesShown)
+                if (wrong && mismatches.fetch_add (1) < mismatchesShown)
                 {
                     const std::lock_guard<std::mutex> lock (reportLock);
-                    std::printf ("input %08x: expected %08x, got %08x\n", (unsigned) i, (unsigned) bitsOf (expected), (unsigned) bitsOf (actual));
+                    std::printf ("input %08x: expected %08x, got %08x alone, %08x in a span\n", (unsigned) i, (unsigned) bitsOf (expected),
+                                 (unsigned) bitsOf (alone), (unsigned) bitsOf (inSpan));
                 }
             }
         }

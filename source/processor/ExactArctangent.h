@@ -2,14 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // The saturator's arctangent: for every float x, exactly
 // static_cast<float> (std::atan (static_cast<double> (x))), at a fraction of its cost.
 // A double-precision evaluation is accurate to far better than a float's rounding step;
 // only when it lands too close to the midpoint between two floats to tell which way the
 // exact value rounds does a lane fall back to std::atan. The evaluation uses plain IEEE
-// double arithmetic in two-lane vectors (SSE2 on x86, NEON on aarch64), so it gives the
-// same bits on every target that does not contract multiply-adds.
+// double arithmetic in vectors of any width, so it gives the same bits at every width and
+// on every target that does not contract multiply-adds.
 namespace ExactArctangent
 {
 // Two floats side by side, as the chain keeps a stereo frame.
@@ -18,15 +19,33 @@ using PairBits = std::int32_t __attribute__ ((vector_size (8)));
 
 namespace detail
 {
-    using Doubles = double __attribute__ ((vector_size (16)));
-    using Bits = std::int64_t __attribute__ ((vector_size (16)));
-
-    inline Doubles broadcast (double value) noexcept { return Doubles { value, value }; }
-    inline Bits broadcastBits (std::int64_t value) noexcept { return Bits { value, value }; }
-
-    inline Doubles select (Bits mask, Doubles whereSet, Doubles otherwise) noexcept
+    // N doubles side by side: two fill an SSE2 or NEON register, four an AVX one, eight an
+    // AVX-512 one; a wider vector than the processor has runs as several of its registers.
+    // (GCC drops vector_size on an alias template, not on a class template's member.)
+    template <int N>
+    struct Vectors
     {
-        return (Doubles) ((mask & (Bits) whereSet) | (~mask & (Bits) otherwise));
+        typedef double Doubles __attribute__ ((vector_size (8 * N)));
+        typedef std::int64_t Bits __attribute__ ((vector_size (8 * N)));
+        typedef float Floats __attribute__ ((vector_size (4 * N)));
+        typedef std::int32_t FloatBits __attribute__ ((vector_size (4 * N)));
+    };
+
+    template <int N> using Doubles = typename Vectors<N>::Doubles;
+    template <int N> using Bits = typename Vectors<N>::Bits;
+    template <int N> using Floats = typename Vectors<N>::Floats;
+    template <int N> using FloatBits = typename Vectors<N>::FloatBits;
+
+    template <int N>
+    __attribute__ ((always_inline)) inline Doubles<N> broadcast (double value) noexcept
+    {
+        return Doubles<N> {} + value;
+    }
+
+    template <int N>
+    __attribute__ ((always_inline)) inline Doubles<N> select (Bits<N> mask, Doubles<N> whereSet, Doubles<N> otherwise) noexcept
+    {
+        return (Doubles<N>) ((mask & (Bits<N>) whereSet) | (~mask & (Bits<N>) otherwise));
     }
 
     constexpr std::int64_t signBit = std::int64_t (1) << 63;
@@ -49,9 +68,10 @@ namespace detail
 
     // In Estrin's order: pairs, then pairs of pairs, so the sum is four multiply-add
     // steps deep rather than fifteen.
-    inline Doubles seriesTail (Doubles z) noexcept
+    template <int N>
+    __attribute__ ((always_inline)) inline Doubles<N> seriesTail (Doubles<N> z) noexcept
     {
-        const auto pair = [z] (int k) { return broadcast (c (k)) + broadcast (c (k + 1)) * z; };
+        const auto pair = [z] (int k) { return broadcast<N> (c (k)) + broadcast<N> (c (k + 1)) * z; };
         const auto z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
 
         const auto q0 = pair (1) + pair (3) * z2, q1 = pair (5) + pair (7) * z2;
@@ -63,19 +83,20 @@ namespace detail
     //   |x| <= tan (pi/8):            atan (|x|)
     //   up to tan (3pi/8):   pi/4 + atan ((|x| - 1) / (|x| + 1))
     //   beyond, inf too:     pi/2 + atan (-1 / |x|)
-    inline Doubles arctangentOfMagnitude (Doubles magnitude) noexcept
+    template <int N>
+    __attribute__ ((always_inline)) inline Doubles<N> arctangentOfMagnitude (Doubles<N> magnitude) noexcept
     {
-        const auto middle = magnitude > broadcast (tanEighthPi);
-        const auto outer = magnitude > broadcast (tanThreeEighthsPi);
-        const auto one = broadcast (1.0);
+        const auto middle = magnitude > broadcast<N> (tanEighthPi);
+        const auto outer = magnitude > broadcast<N> (tanThreeEighthsPi);
+        const auto one = broadcast<N> (1.0);
 
-        const auto numerator = select (outer, -one, select (middle, magnitude - one, magnitude));
-        const auto denominator = select (outer, magnitude, select (middle, magnitude + one, one));
-        const auto offset = select (outer, broadcast (halfPi), select (middle, broadcast (quarterPi), broadcast (0.0)));
+        const auto numerator = select<N> (outer, -one, select<N> (middle, magnitude - one, magnitude));
+        const auto denominator = select<N> (outer, magnitude, select<N> (middle, magnitude + one, one));
+        const auto offset = select<N> (outer, broadcast<N> (halfPi), select<N> (middle, broadcast<N> (quarterPi), broadcast<N> (0.0)));
 
         const auto u = numerator / denominator;
         const auto z = u * u;
-        return offset + (u + u * (z * seriesTail (z)));
+        return offset + (u + u * (z * seriesTail<N> (z)));
     }
 
     // Rounding is monotonic: when both ends of [r - m, r + m] round to the same float, so
@@ -84,49 +105,66 @@ namespace detail
     // every 97th float, under 2^-47 of it; m is 2^-42 of it.
     constexpr double margin = 0x1p-42;
 
+    template <int N>
     struct Evaluation
     {
-        Pair result;
-        PairBits undecided;
+        Floats<N> result;
+        FloatBits<N> undecided;
     };
 
-    inline Evaluation evaluate (Pair input) noexcept
+    // Every lane alone, in plain IEEE double arithmetic: the same bits at any width.
+    template <int N>
+    __attribute__ ((always_inline)) inline Evaluation<N> evaluate (Floats<N> input) noexcept
     {
-        const auto x = __builtin_convertvector (input, Doubles);
-        const auto magnitude = (Doubles) ((Bits) x & ~broadcastBits (signBit));
-        const auto small = __builtin_convertvector (magnitude < broadcast (identityBelow), PairBits);
-        const auto atanOfMagnitude = arctangentOfMagnitude (magnitude);
-        const auto estimate = (Doubles) ((Bits) atanOfMagnitude | ((Bits) x & broadcastBits (signBit)));
-        const auto error = atanOfMagnitude * broadcast (margin);
+        const auto x = __builtin_convertvector (input, Doubles<N>);
+        const auto magnitude = (Doubles<N>) ((Bits<N>) x & ~(Bits<N> {} + signBit));
+        const auto small = __builtin_convertvector (magnitude < broadcast<N> (identityBelow), FloatBits<N>);
+        const auto atanOfMagnitude = arctangentOfMagnitude<N> (magnitude);
+        const auto estimate = (Doubles<N>) ((Bits<N>) atanOfMagnitude | ((Bits<N>) x & (Bits<N> {} + signBit)));
+        const auto error = atanOfMagnitude * broadcast<N> (margin);
 
-        const auto rounded = __builtin_convertvector (estimate, Pair);
-        const auto roundedBelow = __builtin_convertvector (estimate - error, Pair);
-        const auto roundedAbove = __builtin_convertvector (estimate + error, Pair);
+        const auto rounded = __builtin_convertvector (estimate, Floats<N>);
+        const auto roundedBelow = __builtin_convertvector (estimate - error, Floats<N>);
+        const auto roundedAbove = __builtin_convertvector (estimate + error, Floats<N>);
 
         // NaN always takes the library's path, whatever its estimate.
         const auto undecided = ((roundedBelow != roundedAbove) & ~small) | (input != input);
-        return { (Pair) ((small & (PairBits) input) | (~small & (PairBits) rounded)), undecided };
+        return { (Floats<N>) ((small & (FloatBits<N>) input) | (~small & (FloatBits<N>) rounded)), undecided };
     }
 
     inline float exactly (float x) noexcept
     {
         return static_cast<float> (std::atan (static_cast<double> (x)));
     }
+
+    // N inputs at once, the undecided lanes from the library.
+    template <int N>
+    __attribute__ ((always_inline)) inline Floats<N> ofLanes (Floats<N> x) noexcept
+    {
+        auto evaluation = evaluate<N> (x);
+
+        for (int lane = 0; lane < N; ++lane)
+            if (__builtin_expect (evaluation.undecided[lane] != 0, 0))
+                evaluation.result[lane] = exactly (x[lane]);
+
+        return evaluation.result;
+    }
+
+    // N samples in place; only a pointer crosses into a caller built for wider vectors.
+    template <int N>
+    __attribute__ ((always_inline)) inline void ofLanesInPlace (float* samples) noexcept
+    {
+        Floats<N> x;
+        std::memcpy (&x, samples, sizeof (x));
+        x = ofLanes<N> (x);
+        std::memcpy (samples, &x, sizeof (x));
+    }
 }
 
-// Two inputs at once, e.g. the two channels of one stereo frame. Inlined into the chain's
-// loop, so a frame's arctangent overlaps its neighbours' filter recursions.
+// Two inputs at once, e.g. the two channels of one stereo frame.
 __attribute__ ((always_inline)) inline Pair ofPair (Pair x) noexcept
 {
-    auto evaluation = detail::evaluate (x);
-
-    if (evaluation.undecided[0] != 0)
-        evaluation.result[0] = detail::exactly (x[0]);
-
-    if (evaluation.undecided[1] != 0)
-        evaluation.result[1] = detail::exactly (x[1]);
-
-    return evaluation.result;
+    return detail::ofLanes<2> (x);
 }
 
 inline float of (float x) noexcept
@@ -134,19 +172,6 @@ inline float of (float x) noexcept
     return ofPair (Pair { x, x })[0];
 }
 
-// In place over a span of samples.
-inline void ofSpan (float* samples, int numSamples) noexcept
-{
-    int i = 0;
-
-    for (; i + 1 < numSamples; i += 2)
-    {
-        const auto result = ofPair (Pair { samples[i], samples[i + 1] });
-        samples[i] = result[0];
-        samples[i + 1] = result[1];
-    }
-
-    if (i < numSamples)
-        samples[i] = of (samples[i]);
-}
+// In place over a span of samples, in the widest vectors the processor has.
+void ofSpan (float* samples, int numSamples) noexcept;
 }

@@ -5,6 +5,7 @@
 #include "ToneFilters.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -15,6 +16,55 @@ namespace
 
     using Lanes = SignalChain::Lanes;
     using LaneBits = std::int32_t __attribute__ ((vector_size (8)));
+
+    // The element-wise loops in four-lane vectors, the last few samples in one-lane ones,
+    // so every sample sees the same arithmetic; the compiler would leave them scalar.
+    using Four = float __attribute__ ((vector_size (16)));
+    using One = float __attribute__ ((vector_size (4)));
+
+    template <typename Body>
+    void forEachVector (int numSamples, Body&& body) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+            body (Four {}, i);
+
+        for (; i < numSamples; ++i)
+            body (One {}, i);
+    }
+
+    template <typename Vector>
+    Vector load (const float* samples) noexcept
+    {
+        Vector x;
+        std::memcpy (&x, samples, sizeof (x));
+        return x;
+    }
+
+    template <typename Vector>
+    void store (float* samples, Vector x) noexcept
+    {
+        std::memcpy (samples, &x, sizeof (x));
+    }
+
+    template <typename Vector>
+    Vector magnitudeOf (Vector x) noexcept
+    {
+        using Mask = decltype (x < x);
+        return (Vector) ((Mask) x & (Mask {} + 0x7fffffff));
+    }
+
+    // Wet into dry: dry + (wet - dry) * mix.
+    void mixInto (float* dry, const float* wet, int numSamples, float mix) noexcept
+    {
+        forEachVector (numSamples, [=] (auto vectorType, int i)
+        {
+            using Vector = decltype (vectorType);
+            const auto d = load<Vector> (dry + i);
+            store (dry + i, d + (load<Vector> (wet + i) - d) * mix);
+        });
+    }
 
     Lanes select (LaneBits mask, Lanes whereSet, Lanes otherwise) noexcept
     {
@@ -37,11 +87,6 @@ namespace
         return (Lanes) ((LaneBits) x & ((x < -threshold) | (x > threshold)));
     }
 
-    Lanes magnitude (Lanes x) noexcept
-    {
-        return (Lanes) ((LaneBits) x & LaneBits { 0x7fffffff, 0x7fffffff });
-    }
-
     // One transposed direct form II step, in the framework filters' order of operations.
     // An output that is not finite (an overflow from absurdly large input) is silence,
     // and the memory starts again from zero, so it never poisons later samples. Inlined,
@@ -51,7 +96,7 @@ namespace
     {
         auto out = in * f.b0 + f.v1;
         const Lanes largest { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() };
-        const auto finite = magnitude (out) <= largest;
+        const auto finite = magnitudeOf (out) <= largest;
 
         if constexpr (snapOutput)
             out = snapToZero (out);
@@ -91,8 +136,14 @@ namespace
     // overflow of the gains or the mix, is taken as silence where it appears.
     void silenceNonFinite (float* samples, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+        forEachVector (numSamples, [samples] (auto vectorType, int i)
+        {
+            using Vector = decltype (vectorType);
+            const auto x = load<Vector> (samples + i);
+            const auto largest = Vector {} + std::numeric_limits<float>::max();
+            using Mask = decltype (x < x);
+            store (samples + i, (Vector) ((Mask) x & (magnitudeOf (x) <= largest)));
+        });
     }
 
     // The framework's block filter rounds tiny memory values to zero at the end of each block.
@@ -216,8 +267,7 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
         auto* dry = buffer.getWritePointer (channel, startSample);
         const auto* processed = wetBuffer.getReadPointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
-            dry[i] = dry[i] + (processed[i] - dry[i]) * settings.mix;
+        mixInto (dry, processed, numSamples, settings.mix);
     }
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -228,7 +278,10 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
 }
 
 // High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
-// low-pass, for one frame of both channels at a time.
+// low-pass, as three stages over the span: the recursions frame by frame with both
+// channels in two lanes, the arctangent between them over each channel's samples at
+// once in the widest vectors there are. Each sample sees the same arithmetic in the same
+// order as in one loop; only independent samples are reordered.
 template <bool stereo, bool legacy>
 void SignalChain::runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
@@ -238,8 +291,6 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
     const auto highPassOn = settings.highPassFrequency > 0;
     const auto hardClipOn = settings.hardClipGain > 1.0f;
     const auto softClipOn = settings.softClipGain > 1.0f;
-    const auto symmetry = settings.symmetry;
-    const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
 
     // Coefficients and memories live in registers for the span; a mono span leaves lane 1
     // of the memories as it was.
@@ -256,12 +307,36 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
             x = limit (-1.0f, 1.0f, x * settings.hardClipGain);
 
         if (softClipOn)
-            x = limit (symmetry - 1.0f, symmetry, ExactArctangent::ofPair (x * settings.softClipGain));
+            x = x * settings.softClipGain;
+
+        left[i] = x[0];
+
+        if constexpr (stereo)
+            right[i] = x[1];
+    }
+
+    if (softClipOn)
+    {
+        ExactArctangent::ofSpan (left, numSamples);
+
+        if constexpr (stereo)
+            ExactArctangent::ofSpan (right, numSamples);
+    }
+
+    // The window and the scaler ride along the low-pass recursion, which leaves the
+    // processor time to spare for them.
+    const auto symmetry = settings.symmetry;
+    const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Lanes x { left[i], stereo ? right[i] : 0.0f };
+
+        if (softClipOn)
+            x = limit (symmetry - 1.0f, symmetry, x);
 
         x = select (x < zero, x * negativeScale, x * positiveScale);
-
         x = filterStep<legacy> (lp, x);
-
         left[i] = x[0];
 
         if constexpr (stereo)

@@ -7,8 +7,8 @@
 
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
 // soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
-// The two channels of a stereo block run side by side in vector lanes, one frame at a
-// time, so the arctangent and the clippers of a frame overlap the filters' recursions.
+// The filters' recursions run the two channels of a stereo block side by side in vector
+// lanes; the arctangent runs between them over the whole span in the widest vectors.
 // Every stage keeps the arithmetic, the rounding and the filter memory rules of the
 // framework filters it replaces, so the output is the same bits.
 class SignalChain

@@ -80,7 +80,7 @@ TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
         ASSERT_EQ (bitsOf (result[1]), expectedBits (second));
     }
 
-    for (const auto length : { 0, 1, 2, 7, (int) inputs.size() })
+    for (const auto length : { 0, 1, 2, 7, 8, 9, 15, 17, (int) inputs.size() })
     {
         auto span = inputs;
         ExactArctangent::ofSpan (span.data(), length);
