@@ -6,6 +6,7 @@
 //   krellform_arctangent_check [threads]
 
 #include "ExactArctangent.h"
+#include "FloatBits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,24 +21,10 @@
 
 namespace
 {
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
-
-float floatWithBits (std::uint32_t bits)
-{
-    float value;
-    std::memcpy (&value, &bits, sizeof value);
-    return value;
-}
-
-// Inputs are split into chunks handed out in turn, so a slow thread cannot hold up the end.
-constexpr std::uint64_t numInputs = std::uint64_t (1) << 32;
-constexpr std::uint64_t chunkSize = std::uint64_t (1) << 20;
-constexpr int mismatchesShown = 10;
+    // Inputs are split into chunks handed out in turn, so a slow thread cannot hold up the end.
+    constexpr std::uint64_t numInputs = std::uint64_t (1) << 32;
+    constexpr std::uint64_t chunkSize = std::uint64_t (1) << 20;
+    constexpr int mismatchesShown = 10;
 }
 
 int main (int argc, char** argv)
@@ -50,8 +37,7 @@ int main (int argc, char** argv)
 
     // Each input both alone and in a span, the way the chain takes it, in the widest
     // vectors this processor has.
-    const auto check = [&]
-    {
+    const auto check = [&] {
         std::vector<float> span (chunkSize);
 
         for (;;)
@@ -62,23 +48,23 @@ int main (int argc, char** argv)
                 return;
 
             for (std::uint64_t i = 0; i < chunkSize; ++i)
-                span[i] = floatWithBits ((std::uint32_t) (start + i));
+                span[i] = FloatBits::withBits ((std::uint32_t) (start + i));
 
             ExactArctangent::ofSpan (span.data(), (int) chunkSize);
 
             for (auto i = start; i < start + chunkSize; ++i)
             {
-                const auto x = floatWithBits ((std::uint32_t) i);
+                const auto x = FloatBits::withBits ((std::uint32_t) i);
                 const auto expected = static_cast<float> (std::atan (static_cast<double> (x)));
                 const auto alone = ExactArctangent::of (x);
                 const auto inSpan = span[i - start];
-                const auto wrong = bitsOf (alone) != bitsOf (expected) || bitsOf (inSpan) != bitsOf (expected);
+                const auto wrong = FloatBits::of (alone) != FloatBits::of (expected) || FloatBits::of (inSpan) != FloatBits::of (expected);
 
                 if (wrong && mismatches.fetch_add (1) < mismatchesShown)
                 {
                     const std::lock_guard<std::mutex> lock (reportLock);
-                    std::printf ("input %08x: expected %08x, got %08x alone, %08x in a span\n", (unsigned) i, (unsigned) bitsOf (expected),
-                                 (unsigned) bitsOf (alone), (unsigned) bitsOf (inSpan));
+                    std::printf ("input %08x: expected %08x, got %08x alone, %08x in a span\n", (unsigned) i, (unsigned) FloatBits::of (expected),
+                                 (unsigned) FloatBits::of (alone), (unsigned) FloatBits::of (inSpan));
                 }
             }
         }

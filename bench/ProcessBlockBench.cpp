@@ -14,176 +14,182 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+    constexpr double sampleRate = 48000.0;
 
-juce::AudioBuffer<float> noise (int numChannels, int numSamples)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    std::mt19937 generator (1);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, distribution (generator));
-
-    return buffer;
-}
-
-// Reported as time per sample (printed with its unit, e.g. "4.2n" for 4.2 ns).
-void setSamplesProcessed (benchmark::State& state, int blockSize)
-{
-    state.counters["time_per_sample"] = benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate
-                                                                           | benchmark::Counter::kInvert);
-}
-
-void engageBothDrives (KrellformAudioProcessor& processor, int filterMode)
-{
-    *processor.driveParam = 12.0f;
-    *processor.drive2Param = 12.0f;
-    *processor.filterModeParam = filterMode;
-}
-
-void processBlock (benchmark::State& state)
-{
-    const auto blockSize = static_cast<int> (state.range (1));
-
-    KrellformAudioProcessor processor;
-    engageBothDrives (processor, static_cast<int> (state.range (0)));
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    const auto input = noise (2, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
+    juce::AudioBuffer<float> noise (int numChannels, int numSamples)
     {
-        buffer.makeCopyOf (input, true);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        std::mt19937 generator (1);
+        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, distribution (generator));
+
+        return buffer;
     }
 
-    setSamplesProcessed (state, blockSize);
-}
-
-void referenceChain (benchmark::State& state)
-{
-    const auto blockSize = static_cast<int> (state.range (1));
-
-    KrellformAudioProcessor settings;
-    engageBothDrives (settings, static_cast<int> (state.range (0)));
-    settings.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    ReferenceChain chain;
-    chain.prepare (settings, sampleRate, blockSize);
-
-    const auto input = noise (2, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    for (auto _ : state)
+    // Reported as time per sample (printed with its unit, e.g. "4.2n" for 4.2 ns).
+    void setSamplesProcessed (benchmark::State& state, int blockSize)
     {
-        buffer.makeCopyOf (input, true);
-        chain.process (settings, buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        state.counters["time_per_sample"] = benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate
+                                                                               | benchmark::Counter::kInvert);
     }
 
-    setSamplesProcessed (state, blockSize);
-}
-
-// High-pass and low-pass recursions of both channels, interleaved so that the four
-// independent recursions overlap as well as they can, and nothing else.
-void floorKernel (benchmark::State& state)
-{
-    const auto blockSize = static_cast<int> (state.range (1));
-    const auto input = noise (2, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    const auto highPass = juce::IIRCoefficients::makeHighPass (sampleRate, parameterTable[ParameterIndex::tone].defaultValue, 8.0 / 63.0);
-    const auto lowPass = juce::IIRCoefficients::makeLowPass (sampleRate, parameterTable[ParameterIndex::tonePost].defaultValue, 8.0 / 63.0);
-    const auto* h = highPass.coefficients;
-    const auto* l = lowPass.coefficients;
-    float memory[2][4] = {};
-
-    for (auto _ : state)
+    void engageBothDrives (KrellformAudioProcessor& processor, int filterMode)
     {
-        buffer.makeCopyOf (input, true);
-        float* samples[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+        *processor.driveParam = 12.0f;
+        *processor.drive2Param = 12.0f;
+        *processor.filterModeParam = filterMode;
+    }
 
-        for (int i = 0; i < blockSize; ++i)
+    void processBlock (benchmark::State& state)
+    {
+        const auto blockSize = static_cast<int> (state.range (1));
+
+        KrellformAudioProcessor processor;
+        engageBothDrives (processor, static_cast<int> (state.range (0)));
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        const auto input = noise (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
         {
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                auto* m = memory[channel];
-                const auto in = samples[channel][i];
-                const auto x = h[0] * in + m[0];
-                m[0] = h[1] * in - h[3] * x + m[1];
-                m[1] = h[2] * in - h[4] * x;
-                const auto out = l[0] * x + m[2];
-                m[2] = l[1] * x - l[3] * out + m[3];
-                m[3] = l[2] * x - l[4] * out;
-                samples[channel][i] = out;
-            }
+            buffer.makeCopyOf (input, true);
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        setSamplesProcessed (state, blockSize);
     }
 
-    setSamplesProcessed (state, blockSize);
-}
-
-// The chain's per-sample work for mode 0 at the default tone settings, without the
-// framework: high-pass biquad, clip, arctangent, symmetry, low-pass biquad, mix.
-void bareKernel (benchmark::State& state)
-{
-    const auto blockSize = static_cast<int> (state.range (1));
-    const auto input = noise (2, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    // Coefficients as the processor computes them once per block.
-    const auto highPass = juce::IIRCoefficients::makeHighPass (sampleRate, parameterTable[ParameterIndex::tone].defaultValue, 8.0 / 63.0);
-    const auto lowPass = juce::IIRCoefficients::makeLowPass (sampleRate, parameterTable[ParameterIndex::tonePost].defaultValue, 8.0 / 63.0);
-    const auto* h = highPass.coefficients;
-    const auto* l = lowPass.coefficients;
-    float memory[2][4] = {};
-    const auto drive = std::pow (10.0f, 12.0f * 0.05f), drive2 = drive;
-    const auto symmetry = parameterTable[ParameterIndex::symmetry].defaultValue / 100.0f;
-    const auto mix = parameterTable[ParameterIndex::mix].defaultValue / 100.0f;
-
-    for (auto _ : state)
+    void referenceChain (benchmark::State& state)
     {
-        buffer.makeCopyOf (input, true);
+        const auto blockSize = static_cast<int> (state.range (1));
 
-        for (int channel = 0; channel < 2; ++channel)
+        KrellformAudioProcessor settings;
+        engageBothDrives (settings, static_cast<int> (state.range (0)));
+        settings.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        ReferenceChain chain;
+        chain.prepare (settings, sampleRate, blockSize);
+
+        const auto input = noise (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (auto _ : state)
         {
-            auto* samples = buffer.getWritePointer (channel);
-            auto* m = memory[channel];
+            buffer.makeCopyOf (input, true);
+            chain.process (settings, buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        setSamplesProcessed (state, blockSize);
+    }
+
+    // The legacy pair at the default tone settings, as the processor computes it once per
+    // block, with one channel's memory of both biquads; a step is one transposed direct
+    // form II recursion, as the framework's filter runs it.
+    struct DefaultLegacyPair
+    {
+        const juce::IIRCoefficients highPass = juce::IIRCoefficients::makeHighPass (
+            sampleRate, parameterTable[ParameterIndex::tone].defaultValue, 8.0 / 63.0);
+        const juce::IIRCoefficients lowPass = juce::IIRCoefficients::makeLowPass (
+            sampleRate, parameterTable[ParameterIndex::tonePost].defaultValue, 8.0 / 63.0);
+
+        static float step (const float* c, float* m, float in) noexcept
+        {
+            const auto out = c[0] * in + m[0];
+            m[0] = c[1] * in - c[3] * out + m[1];
+            m[1] = c[2] * in - c[4] * out;
+            return out;
+        }
+    };
+
+    // High-pass and low-pass recursions of both channels, interleaved so that the four
+    // independent recursions overlap as well as they can, and nothing else.
+    void floorKernel (benchmark::State& state)
+    {
+        const auto blockSize = static_cast<int> (state.range (1));
+        const auto input = noise (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        const DefaultLegacyPair filters;
+        const auto* h = filters.highPass.coefficients;
+        const auto* l = filters.lowPass.coefficients;
+        float memory[2][4] = {};
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (input, true);
+            float* samples[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
 
             for (int i = 0; i < blockSize; ++i)
             {
-                const auto dry = samples[i];
-                auto x = h[0] * dry + m[0];
-                m[0] = h[1] * dry - h[3] * x + m[1];
-                m[1] = h[2] * dry - h[4] * x;
-                x = std::clamp (x * drive, -1.0f, 1.0f);
-                x = std::clamp (static_cast<float> (std::atan (static_cast<double> (x * drive2))), symmetry - 1.0f, symmetry);
-                x = x < 0.0f ? x * (1.0f - symmetry) : x * symmetry;
-                const auto wet = l[0] * x + m[2];
-                m[2] = l[1] * x - l[3] * wet + m[3];
-                m[3] = l[2] * x - l[4] * wet;
-                samples[i] = dry + (wet - dry) * mix;
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    auto* m = memory[channel];
+                    const auto x = DefaultLegacyPair::step (h, m, samples[channel][i]);
+                    samples[channel][i] = DefaultLegacyPair::step (l, m + 2, x);
+                }
             }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        setSamplesProcessed (state, blockSize);
     }
 
-    setSamplesProcessed (state, blockSize);
-}
+    // The chain's per-sample work for mode 0 at the default tone settings, without the
+    // framework: high-pass biquad, clip, arctangent, symmetry, low-pass biquad, mix.
+    void bareKernel (benchmark::State& state)
+    {
+        const auto blockSize = static_cast<int> (state.range (1));
+        const auto input = noise (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
 
-void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
-{
-    for (int mode : { 0, 1, 2 })
-        for (int blockSize : { 32, 512, 4096 })
-            benchmark->Args ({ mode, blockSize });
-}
+        const DefaultLegacyPair filters;
+        const auto* h = filters.highPass.coefficients;
+        const auto* l = filters.lowPass.coefficients;
+        float memory[2][4] = {};
+        const auto drive = std::pow (10.0f, 12.0f * 0.05f), drive2 = drive;
+        const auto symmetry = parameterTable[ParameterIndex::symmetry].defaultValue / 100.0f;
+        const auto mix = parameterTable[ParameterIndex::mix].defaultValue / 100.0f;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (input, true);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto* samples = buffer.getWritePointer (channel);
+                auto* m = memory[channel];
+
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto dry = samples[i];
+                    auto x = DefaultLegacyPair::step (h, m, dry);
+                    x = std::clamp (x * drive, -1.0f, 1.0f);
+                    x = std::clamp (static_cast<float> (std::atan (static_cast<double> (x * drive2))), symmetry - 1.0f, symmetry);
+                    x = x < 0.0f ? x * (1.0f - symmetry) : x * symmetry;
+                    const auto wet = DefaultLegacyPair::step (l, m + 2, x);
+                    samples[i] = dry + (wet - dry) * mix;
+                }
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        setSamplesProcessed (state, blockSize);
+    }
+
+    void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
+    {
+        for (int mode : { 0, 1, 2 })
+            for (int blockSize : { 32, 512, 4096 })
+                benchmark->Args ({ mode, blockSize });
+    }
 }
 
 BENCHMARK (processBlock)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });

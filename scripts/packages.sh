@@ -9,7 +9,7 @@ KRELLFORM_BUILD_PACKAGES=(
 )
 
 KRELLFORM_TEST_PACKAGES=(
-    googletest libgtest-dev libbenchmark-dev valgrind
+    googletest libgtest-dev libbenchmark-dev valgrind clang-format
     # lv2_validate, and the serd tools it runs.
     lv2-dev sordi
     # The editor in a real window: X server, window manager, X input, screenshots.

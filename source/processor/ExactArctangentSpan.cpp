@@ -18,21 +18,21 @@
 
 namespace ExactArctangent
 {
-KRELLFORM_WIDEST_VECTORS void ofSpan (float* samples, int numSamples) noexcept
-{
-    constexpr int width = 8;
-    int i = 0;
-
-    for (; i + width <= numSamples; i += width)
-        detail::ofLanesInPlace<width> (samples + i);
-
-    if (i < numSamples)
+    KRELLFORM_WIDEST_VECTORS void ofSpan (float* samples, int numSamples) noexcept
     {
-        const auto remaining = (size_t) (numSamples - i) * sizeof (float);
-        float last[width] {};
-        std::memcpy (last, samples + i, remaining);
-        detail::ofLanesInPlace<width> (last);
-        std::memcpy (samples + i, last, remaining);
+        constexpr int width = 8;
+        int i = 0;
+
+        for (; i + width <= numSamples; i += width)
+            detail::ofLanesInPlace<width> (samples + i);
+
+        if (i < numSamples)
+        {
+            const auto remaining = (size_t) (numSamples - i) * sizeof (float);
+            float last[width] {};
+            std::memcpy (last, samples + i, remaining);
+            detail::ofLanesInPlace<width> (last);
+            std::memcpy (samples + i, last, remaining);
+        }
     }
-}
 }

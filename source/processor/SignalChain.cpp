@@ -58,8 +58,7 @@ namespace
     // Wet into dry: dry + (wet - dry) * mix.
     void mixInto (float* dry, const float* wet, int numSamples, float mix) noexcept
     {
-        forEachVector (numSamples, [=] (auto vectorType, int i)
-        {
+        forEachVector (numSamples, [=] (auto vectorType, int i) {
             using Vector = decltype (vectorType);
             const auto d = load<Vector> (dry + i);
             store (dry + i, d + (load<Vector> (wet + i) - d) * mix);
@@ -136,8 +135,7 @@ namespace
     // overflow of the gains or the mix, is taken as silence where it appears.
     void silenceNonFinite (float* samples, int numSamples) noexcept
     {
-        forEachVector (numSamples, [samples] (auto vectorType, int i)
-        {
+        forEachVector (numSamples, [samples] (auto vectorType, int i) {
             using Vector = decltype (vectorType);
             const auto x = load<Vector> (samples + i);
             const auto largest = Vector {} + std::numeric_limits<float>::max();

@@ -16,9 +16,9 @@ class SignalChain
 public:
     enum class FilterMode
     {
-        legacy = 0,           // per-block second-order pair with a very low Q
-        butterworth6dB = 1,   // first-order Butterworth pair
-        butterworth12dB = 2   // second-order Butterworth pair
+        legacy = 0,         // per-block second-order pair with a very low Q
+        butterworth6dB = 1, // first-order Butterworth pair
+        butterworth12dB = 2 // second-order Butterworth pair
     };
 
     // Every parameter read once at the start of a block; the whole block uses these.
@@ -28,10 +28,10 @@ public:
         float mix;
         float inputGain;
         float outputGain;
-        float hardClipGain;      // before the hard clip ("drive")
-        float softClipGain;      // before the arctangent ("drive2")
-        int highPassFrequency;   // Hz, 0 for no high-pass ("tone")
-        int lowPassFrequency;    // Hz ("tonepost")
+        float hardClipGain;    // before the hard clip ("drive")
+        float softClipGain;    // before the arctangent ("drive2")
+        int highPassFrequency; // Hz, 0 for no high-pass ("tone")
+        int lowPassFrequency;  // Hz ("tonepost")
         float symmetry;
         FilterMode filterMode;
     };

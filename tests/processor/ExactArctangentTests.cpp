@@ -1,4 +1,5 @@
 #include "ExactArctangent.h"
+#include "FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,45 +12,31 @@
 
 namespace
 {
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
+    std::uint32_t expectedBits (float x)
+    {
+        return FloatBits::of (static_cast<float> (std::atan (static_cast<double> (x))));
+    }
 
-float floatWithBits (std::uint32_t bits)
-{
-    float value;
-    std::memcpy (&value, &bits, sizeof value);
-    return value;
-}
+    // Both signs of the values where the evaluation changes form or the rounding is delicate,
+    // with their float neighbours: zeros, subnormals, the identity threshold, both reduction
+    // points, 1, the largest float, infinity and NaNs with payloads (quiet and signalling).
+    std::vector<float> delicateInputs()
+    {
+        const std::vector<std::uint32_t> magnitudes {
+            0x00000000, 0x00000001, 0x007fffff, 0x00800000, 0x39000000, 0x397fffff,
+            FloatBits::of (0.41421356f), FloatBits::of (1.0f), FloatBits::of (2.41421356f), FloatBits::of (1.0e8f),
+            0x7f7fffff, 0x7f800000, 0x7f800001, 0x7fa00000, 0x7fc00000, 0x7fffffff
+        };
 
-std::uint32_t expectedBits (float x)
-{
-    return bitsOf (static_cast<float> (std::atan (static_cast<double> (x))));
-}
+        std::vector<float> inputs;
 
-// Both signs of the values where the evaluation changes form or the rounding is delicate,
-// with their float neighbours: zeros, subnormals, the identity threshold, both reduction
-// points, 1, the largest float, infinity and NaNs with payloads (quiet and signalling).
-std::vector<float> delicateInputs()
-{
-    const std::vector<std::uint32_t> magnitudes {
-        0x00000000, 0x00000001, 0x007fffff, 0x00800000, 0x39000000, 0x397fffff,
-        bitsOf (0.41421356f), bitsOf (1.0f), bitsOf (2.41421356f), bitsOf (1.0e8f),
-        0x7f7fffff, 0x7f800000, 0x7f800001, 0x7fa00000, 0x7fc00000, 0x7fffffff
-    };
+        for (const auto magnitude : magnitudes)
+            for (const auto neighbour : { magnitude - 1, magnitude, magnitude + 1 })
+                for (const auto sign : { 0u, 0x80000000u })
+                    inputs.push_back (FloatBits::withBits ((neighbour & 0x7fffffffu) | sign));
 
-    std::vector<float> inputs;
-
-    for (const auto magnitude : magnitudes)
-        for (const auto neighbour : { magnitude - 1, magnitude, magnitude + 1 })
-            for (const auto sign : { 0u, 0x80000000u })
-                inputs.push_back (floatWithBits ((neighbour & 0x7fffffffu) | sign));
-
-    return inputs;
-}
+        return inputs;
+    }
 }
 
 TEST (ExactArctangent, EqualsTheDoubleArctangentRoundedToFloatBitForBit)
@@ -60,10 +47,10 @@ TEST (ExactArctangent, EqualsTheDoubleArctangentRoundedToFloatBitForBit)
     auto inputs = delicateInputs();
 
     for (int i = 0; i < 10'000'000; ++i)
-        inputs.push_back (floatWithBits (generator()));
+        inputs.push_back (FloatBits::withBits (generator()));
 
     for (const auto x : inputs)
-        ASSERT_EQ (bitsOf (ExactArctangent::of (x)), expectedBits (x)) << "input bits " << std::hex << bitsOf (x);
+        ASSERT_EQ (FloatBits::of (ExactArctangent::of (x)), expectedBits (x)) << "input bits " << std::hex << FloatBits::of (x);
 }
 
 TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
@@ -76,8 +63,8 @@ TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
     {
         const auto first = inputs[i], second = inputs[inputs.size() - 1 - i];
         const auto result = ExactArctangent::ofPair (ExactArctangent::Pair { first, second });
-        ASSERT_EQ (bitsOf (result[0]), expectedBits (first));
-        ASSERT_EQ (bitsOf (result[1]), expectedBits (second));
+        ASSERT_EQ (FloatBits::of (result[0]), expectedBits (first));
+        ASSERT_EQ (FloatBits::of (result[1]), expectedBits (second));
     }
 
     for (const auto length : { 0, 1, 2, 7, 8, 9, 15, 17, (int) inputs.size() })
@@ -86,6 +73,6 @@ TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
         ExactArctangent::ofSpan (span.data(), length);
 
         for (size_t i = 0; i < span.size(); ++i)
-            ASSERT_EQ (bitsOf (span[i]), (int) i < length ? expectedBits (inputs[i]) : bitsOf (inputs[i])) << "length " << length << " index " << i;
+            ASSERT_EQ (FloatBits::of (span[i]), (int) i < length ? expectedBits (inputs[i]) : FloatBits::of (inputs[i])) << "length " << length << " index " << i;
     }
 }

@@ -1,3 +1,4 @@
+#include "FloatBits.h"
 #include "ReferenceChain.h"
 
 #include <gtest/gtest.h>
@@ -11,98 +12,102 @@
 
 namespace
 {
-template <typename T>
-T pick (std::mt19937& generator, const std::vector<T>& values)
-{
-    return values[std::uniform_int_distribution<size_t> (0, values.size() - 1) (generator)];
-}
-
-// Equal bits, or both NaN: which of two NaN operands an operation passes on is up to the
-// compiler's order of commutative operands, so a NaN's sign and payload are no property
-// of the chain.
-std::uint32_t bitsOf (float value)
-{
-    if (std::isnan (value))
-        return 0x7fc00000;
-
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
-
-// Every parameter from values at and near the edges of its range; "tiny" drives are the
-// smallest that still switch a clipper on. A new draw for every block, so changes of
-// mode, tone and the like between blocks are covered too.
-void drawSettings (std::mt19937& generator, KrellformAudioProcessor& p)
-{
-    *p.filterModeParam = pick (generator, std::vector<int> { 0, 1, 2 });
-    *p.toneParam = pick (generator, std::vector<int> { 0, 1, 20, 200, 5000, 20000 });
-    *p.tonePostParam = pick (generator, std::vector<int> { 1, 20, 1000, 20000 });
-    *p.driveParam = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
-    *p.drive2Param = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
-    *p.symmetryParam = pick (generator, std::vector<float> { 0.0f, 37.5f, 50.0f, 100.0f });
-    *p.mixParam = pick (generator, std::vector<float> { 0.0f, 50.0f, 100.0f });
-    *p.gainInParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, 18.0f });
-    *p.gainOutParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, -6.0f });
-}
-
-// A host may change the layout and prepare again at any time; the legacy filters'
-// memories carry over that, the Butterworth ones start again.
-void prepareBoth (KrellformAudioProcessor& processor, ReferenceChain& reference, int numChannels, double rate, int blockSize)
-{
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
-    processor.prepareToPlay (rate, blockSize);
-    reference.prepare (processor, rate, blockSize);
-}
-
-enum class Signal { silence, dc, fullScaleSquare, noise, loudNoise, nonFiniteBurst, hugeBurst };
-
-void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal signal)
-{
-    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
-    const auto period = std::uniform_int_distribution<int> (2, 200) (generator);
-    const auto level = unit (generator);
-    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity() };
-
-    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+    template <typename T>
+    T pick (std::mt19937& generator, const std::vector<T>& values)
     {
-        for (int i = 0; i < block.getNumSamples(); ++i)
+        return values[std::uniform_int_distribution<size_t> (0, values.size() - 1) (generator)];
+    }
+
+    // Equal bits, or both NaN: which of two NaN operands an operation passes on is up to the
+    // compiler's order of commutative operands, so a NaN's sign and payload are no property
+    // of the chain.
+    std::uint32_t bitsOf (float value)
+    {
+        return std::isnan (value) ? 0x7fc00000 : FloatBits::of (value);
+    }
+
+    // Every parameter from values at and near the edges of its range; "tiny" drives are the
+    // smallest that still switch a clipper on. A new draw for every block, so changes of
+    // mode, tone and the like between blocks are covered too.
+    void drawSettings (std::mt19937& generator, KrellformAudioProcessor& p)
+    {
+        *p.filterModeParam = pick (generator, std::vector<int> { 0, 1, 2 });
+        *p.toneParam = pick (generator, std::vector<int> { 0, 1, 20, 200, 5000, 20000 });
+        *p.tonePostParam = pick (generator, std::vector<int> { 1, 20, 1000, 20000 });
+        *p.driveParam = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
+        *p.drive2Param = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
+        *p.symmetryParam = pick (generator, std::vector<float> { 0.0f, 37.5f, 50.0f, 100.0f });
+        *p.mixParam = pick (generator, std::vector<float> { 0.0f, 50.0f, 100.0f });
+        *p.gainInParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, 18.0f });
+        *p.gainOutParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, -6.0f });
+    }
+
+    // A host may change the layout and prepare again at any time; the legacy filters'
+    // memories carry over that, the Butterworth ones start again.
+    void prepareBoth (KrellformAudioProcessor& processor, ReferenceChain& reference, int numChannels, double rate, int blockSize)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        processor.prepareToPlay (rate, blockSize);
+        reference.prepare (processor, rate, blockSize);
+    }
+
+    enum class Signal
+    {
+        silence,
+        dc,
+        fullScaleSquare,
+        noise,
+        loudNoise,
+        nonFiniteBurst,
+        hugeBurst
+    };
+
+    void fill (std::mt19937& generator, juce::AudioBuffer<float>& block, Signal signal)
+    {
+        std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+        const auto period = std::uniform_int_distribution<int> (2, 200) (generator);
+        const auto level = unit (generator);
+        const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity() };
+
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
         {
-            const auto value = signal == Signal::silence           ? 0.0f
-                             : signal == Signal::dc                ? level
-                             : signal == Signal::fullScaleSquare   ? ((i / period) % 2 == 0 ? 1.0f : -1.0f)
-                             : signal == Signal::loudNoise         ? 8.0f * unit (generator)
-                                                                   : unit (generator);
-            block.setSample (channel, i, value);
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                const auto value = signal == Signal::silence           ? 0.0f
+                                   : signal == Signal::dc              ? level
+                                   : signal == Signal::fullScaleSquare ? ((i / period) % 2 == 0 ? 1.0f : -1.0f)
+                                   : signal == Signal::loudNoise       ? 8.0f * unit (generator)
+                                                                       : unit (generator);
+                block.setSample (channel, i, value);
+            }
+        }
+
+        // Finite, but enough to overflow a filter's memory or the input gain.
+        if (signal == Signal::hugeBurst && block.getNumSamples() > 0)
+        {
+            std::uniform_int_distribution<int> position (0, block.getNumSamples() - 1);
+            const float hugeValues[] = { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1.0e37f };
+
+            for (int burst = 0; burst < 3; ++burst)
+                block.setSample (burst % block.getNumChannels(), position (generator), hugeValues[burst]);
+        }
+
+        if (signal == Signal::nonFiniteBurst && block.getNumSamples() > 0)
+        {
+            std::uniform_int_distribution<int> position (0, block.getNumSamples() - 1);
+
+            for (int burst = 0; burst < 3; ++burst)
+                block.setSample (burst % block.getNumChannels(), position (generator), badValues[burst]);
+
+            // The last sample too, where a filter's memory is left for the next block.
+            block.setSample (0, block.getNumSamples() - 1, badValues[0]);
         }
     }
-
-    // Finite, but enough to overflow a filter's memory or the input gain.
-    if (signal == Signal::hugeBurst && block.getNumSamples() > 0)
-    {
-        std::uniform_int_distribution<int> position (0, block.getNumSamples() - 1);
-        const float hugeValues[] = { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1.0e37f };
-
-        for (int burst = 0; burst < 3; ++burst)
-            block.setSample (burst % block.getNumChannels(), position (generator), hugeValues[burst]);
-    }
-
-    if (signal == Signal::nonFiniteBurst && block.getNumSamples() > 0)
-    {
-        std::uniform_int_distribution<int> position (0, block.getNumSamples() - 1);
-
-        for (int burst = 0; burst < 3; ++burst)
-            block.setSample (burst % block.getNumChannels(), position (generator), badValues[burst]);
-
-        // The last sample too, where a filter's memory is left for the next block.
-        block.setSample (0, block.getNumSamples() - 1, badValues[0]);
-    }
-}
 }
 
 // The shipped chain against the first scalar one, bit for bit, over random

@@ -41,8 +41,8 @@ void ReferenceChain::prepare (const KrellformAudioProcessor& settingsFrom, doubl
     preparedRate = sampleRate;
 
     const juce::dsp::ProcessSpec processing { sampleRate,
-                                        static_cast<juce::uint32> (samplesPerBlock),
-                                        static_cast<juce::uint32> (settingsFrom.getTotalNumOutputChannels()) };
+                                              static_cast<juce::uint32> (samplesPerBlock),
+                                              static_cast<juce::uint32> (settingsFrom.getTotalNumOutputChannels()) };
 
     prepareButterworth (butterworthHighPass, processing);
     prepareButterworth (butterworthLowPass, processing);
@@ -121,8 +121,7 @@ void ReferenceChain::processSpan (juce::AudioBuffer<float>& buffer, int startSam
     for (int channel = 0; channel < numChannels; ++channel)
         wetBuffer.copyFrom (channel, 0, buffer, channel, startSample, numSamples);
 
-    auto wet = juce::dsp::AudioBlock<float> (wetBuffer).getSubsetChannelBlock (0, (size_t) numChannels)
-                                                       .getSubBlock (0, (size_t) numSamples);
+    auto wet = juce::dsp::AudioBlock<float> (wetBuffer).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {

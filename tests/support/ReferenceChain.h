@@ -21,17 +21,25 @@ public:
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
     explicit ButterworthSection (Coefficients::Ptr sharedCoefficients) noexcept
-        : coefficients (std::move (sharedCoefficients)) {}
+        : coefficients (std::move (sharedCoefficients))
+    {
+    }
 
-    void prepare (const juce::dsp::ProcessSpec&) noexcept { reset(); }
-    void reset() noexcept { memory1 = memory2 = 0.0f; }
+    void prepare (const juce::dsp::ProcessSpec&) noexcept
+    {
+        reset();
+    }
+    void reset() noexcept
+    {
+        memory1 = memory2 = 0.0f;
+    }
 
     template <typename ProcessContext>
     void process (const ProcessContext& context) noexcept
     {
         const auto& input = context.getInputBlock();
         auto&& output = context.getOutputBlock();
-        jassert (coefficients->coefficients.size() == 5 && ! context.isBypassed);
+        jassert (coefficients->coefficients.size() == 5 && !context.isBypassed);
 
         const auto* c = coefficients->getRawCoefficients();
         const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
@@ -44,7 +52,7 @@ public:
             const auto x = source[i];
             const auto y = (x * b0) + m1;
 
-            if (! std::isfinite (y))
+            if (!std::isfinite (y))
             {
                 m1 = m2 = 0.0f;
                 destination[i] = 0.0f;
@@ -82,7 +90,7 @@ public:
         const auto* c = coefficients.coefficients;
         auto y = c[0] * x + v1;
 
-        if (! std::isfinite (y))
+        if (!std::isfinite (y))
         {
             v1 = v2 = 0.0f;
             return 0.0f;

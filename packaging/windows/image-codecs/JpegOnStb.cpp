@@ -60,7 +60,7 @@ namespace
 
         while (remaining > 0)
         {
-            if (cinfo->dest->free_in_buffer == 0 && ! cinfo->dest->empty_output_buffer (cinfo))
+            if (cinfo->dest->free_in_buffer == 0 && !cinfo->dest->empty_output_buffer (cinfo))
                 return;
 
             auto numToCopy = std::min (remaining, cinfo->dest->free_in_buffer);
@@ -73,8 +73,7 @@ namespace
     }
 }
 
-extern "C"
-{
+extern "C" {
 void jpeg_create_decompress (j_decompress_ptr cinfo)
 {
     cinfo->codec = createCodec();
@@ -104,7 +103,9 @@ int jpeg_read_header (j_decompress_ptr cinfo, boolean)
     return 1;
 }
 
-void jpeg_calc_output_dimensions (j_decompress_ptr) {}
+void jpeg_calc_output_dimensions (j_decompress_ptr)
+{
+}
 
 boolean jpeg_start_decompress (j_decompress_ptr cinfo)
 {
@@ -148,7 +149,9 @@ void jpeg_create_compress (j_compress_ptr cinfo)
     cinfo->mem = &cinfo->codec->memory;
 }
 
-void jpeg_set_defaults (j_compress_ptr) {}
+void jpeg_set_defaults (j_compress_ptr)
+{
+}
 
 void jpeg_set_quality (j_compress_ptr cinfo, int quality, boolean)
 {

@@ -54,7 +54,7 @@ namespace
     bool isChunkType (const png_byte* type)
     {
         for (int i = 0; i < 4; ++i)
-            if (! ((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
+            if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
                 return false;
 
         return true;
@@ -81,7 +81,7 @@ namespace
             png_byte type[4];
             std::memcpy (type, header + 4, 4);
 
-            if (length > largestChunk || ! isChunkType (type))
+            if (length > largestChunk || !isChunkType (type))
                 fail (png, "corrupt chunk");
 
             readMore (png, length + 4);
@@ -103,10 +103,14 @@ namespace
     {
         switch (colourType)
         {
-            case PNG_COLOR_TYPE_GRAY:       return 1;
-            case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-            case PNG_COLOR_TYPE_RGB:        return 3;
-            default:                        return 4;
+            case PNG_COLOR_TYPE_GRAY:
+                return 1;
+            case PNG_COLOR_TYPE_GRAY_ALPHA:
+                return 2;
+            case PNG_COLOR_TYPE_RGB:
+                return 3;
+            default:
+                return 4;
         }
     }
 
@@ -141,8 +145,7 @@ namespace
     }
 }
 
-extern "C"
-{
+extern "C" {
 png_structp png_create_read_struct (png_const_charp, void* errorPtr, png_error_ptr errorFn, png_error_ptr)
 {
     return createStruct (errorPtr, errorFn);
@@ -232,10 +235,18 @@ png_uint_32 png_get_tRNS (png_structp png, png_infop info, png_bytep* transAlpha
 }
 
 // stb_image already delivers 8-bit RGBA, the result these transformations ask for.
-void png_set_strip_16 (png_structp) {}
-void png_set_expand (png_structp) {}
-void png_set_gray_to_rgb (png_structp) {}
-void png_set_add_alpha (png_structp, png_uint_32, int) {}
+void png_set_strip_16 (png_structp)
+{
+}
+void png_set_expand (png_structp)
+{
+}
+void png_set_gray_to_rgb (png_structp)
+{
+}
+void png_set_add_alpha (png_structp, png_uint_32, int)
+{
+}
 
 void png_read_image (png_structp png, png_bytepp rows)
 {
@@ -246,7 +257,9 @@ void png_read_image (png_structp png, png_bytepp rows)
         std::memcpy (rows[y], codec.pixels + rowBytes * (size_t) y, rowBytes);
 }
 
-void png_read_end (png_structp, png_infop) {}
+void png_read_end (png_structp, png_infop)
+{
+}
 
 void png_set_IHDR (png_structp png, png_infop, png_uint_32 width, png_uint_32 height,
                    int, int colourType, int, int, int)
@@ -260,10 +273,18 @@ void png_set_IHDR (png_structp png, png_infop, png_uint_32 width, png_uint_32 he
 }
 
 // stb_image_write writes 8 bits per channel, already the depth JUCE declares.
-void png_set_sBIT (png_structp, png_infop, png_color_8p) {}
-void png_set_shift (png_structp, png_color_8p) {}
-void png_set_packing (png_structp) {}
-void png_write_info (png_structp, png_infop) {}
+void png_set_sBIT (png_structp, png_infop, png_color_8p)
+{
+}
+void png_set_shift (png_structp, png_color_8p)
+{
+}
+void png_set_packing (png_structp)
+{
+}
+void png_write_info (png_structp, png_infop)
+{
+}
 
 void png_write_rows (png_structp png, png_bytepp rows, png_uint_32 numRows)
 {
@@ -279,7 +300,8 @@ void png_write_end (png_structp png, png_infop)
     const auto& codec = *png->codec;
 
     if (stbi_write_png_to_func (writeToHost, png, codec.width, codec.height, codec.channelsToWrite,
-                                codec.rowsToWrite.data(), codec.width * codec.channelsToWrite) == 0)
+                                codec.rowsToWrite.data(), codec.width * codec.channelsToWrite)
+        == 0)
         fail (png, "cannot encode PNG");
 }
 }

@@ -9,10 +9,10 @@ extern "C" {
 
 typedef unsigned char boolean;
 #ifndef TRUE
- #define TRUE 1
+#define TRUE 1
 #endif
 #ifndef FALSE
- #define FALSE 0
+#define FALSE 0
 #endif
 
 typedef unsigned int JDIMENSION;
@@ -21,8 +21,18 @@ typedef unsigned char JOCTET;
 typedef JSAMPLE* JSAMPROW;
 typedef JSAMPROW* JSAMPARRAY;
 
-typedef enum { JCS_UNKNOWN, JCS_GRAYSCALE, JCS_RGB } J_COLOR_SPACE;
-typedef enum { JDCT_ISLOW, JDCT_IFAST, JDCT_FLOAT } J_DCT_METHOD;
+typedef enum
+{
+    JCS_UNKNOWN,
+    JCS_GRAYSCALE,
+    JCS_RGB
+} J_COLOR_SPACE;
+typedef enum
+{
+    JDCT_ISLOW,
+    JDCT_IFAST,
+    JDCT_FLOAT
+} J_DCT_METHOD;
 
 #define JPOOL_PERMANENT 0
 #define JPOOL_IMAGE 1
@@ -43,7 +53,8 @@ struct jpeg_error_mgr
 struct jpeg_memory_mgr
 {
     void* (*alloc_small) (j_common_ptr, int pool, __SIZE_TYPE__ numBytes);
-    JSAMPARRAY (*alloc_sarray) (j_common_ptr, int pool, JDIMENSION samplesPerRow, JDIMENSION numRows);
+    JSAMPARRAY (*alloc_sarray)
+    (j_common_ptr, int pool, JDIMENSION samplesPerRow, JDIMENSION numRows);
 };
 
 struct jpeg_source_mgr
