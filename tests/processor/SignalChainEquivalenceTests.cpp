@@ -1,4 +1,5 @@
 #include "FloatBits.h"
+#include "ProcessorHarness.h"
 #include "ReferenceChain.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +47,7 @@ namespace
     // memories carry over that, the Butterworth ones start again.
     void prepareBoth (KrellformAudioProcessor& processor, ReferenceChain& reference, int numChannels, double rate, int blockSize)
     {
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
-        processor.prepareToPlay (rate, blockSize);
+        prepareAsHost (processor, numChannels, rate, blockSize);
         reference.prepare (processor, rate, blockSize);
     }
 

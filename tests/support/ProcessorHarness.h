@@ -2,17 +2,23 @@
 
 #include "KrellformAudioProcessor.h"
 
+// As a host prepares a processor: a mono or stereo layout, then prepareToPlay.
+inline void prepareAsHost (KrellformAudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
+{
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
 // Drives a processor the way a host does: bus layout, preparation, then blocks.
 struct ProcessorHarness
 {
     explicit ProcessorHarness (int numChannels = 2, double sampleRate = 44100.0, int blockSize = 512)
     {
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
-        processor.prepareToPlay (sampleRate, blockSize);
+        prepareAsHost (processor, numChannels, sampleRate, blockSize);
     }
 
     // Processes the whole buffer in place, in blocks of blockSize samples.
