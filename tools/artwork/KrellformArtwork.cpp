@@ -1,130 +1,40 @@
 #include "KrellformArtwork.h"
 
+#include "ArtworkPalette.h"
 #include "ArtworkSlots.h"
 #include "KrellformIdentity.h"
+#include "PixelFont.h"
 
 #include <iterator>
-#include <map>
 #include <vector>
 
 namespace
 {
-    const juce::Colour panelColour { 0xff2c3638 };
-    const juce::Colour wellColour { 0xff1e2526 };
-    const juce::Colour inkColour { 0xff677d82 };
-    const juce::Colour dimInkColour { 0xff435154 };
-    const juce::Colour topRuleColour { 0xffac2b2b };
-    const juce::Colour bottomRuleColour { 0xff2b2dac };
-    const juce::Colour hardColour { 0xff805353 };
-    const juce::Colour softColour { 0xff535c80 };
+    using PixelFont::Bitmap;
 
-    // A bitmap given as rows of text: '#' is ink, '+' dim ink, anything else untouched.
-    using Bitmap = std::vector<const char*>;
-
-    int widthOf (const Bitmap& bitmap)
+    // One artwork pixel per inked cell.
+    auto inkInto (juce::Image& image)
     {
-        return (int) std::strlen (bitmap.front());
+        return [&image] (int x, int y, bool dim) {
+            image.setPixelAt (x, y, dim ? ArtworkPalette::dimInk : ArtworkPalette::ink);
+        };
     }
 
     void drawBitmap (juce::Image& image, int left, int top, const Bitmap& bitmap)
     {
-        for (int row = 0; row < (int) bitmap.size(); ++row)
-            for (int column = 0; bitmap[(size_t) row][column] != 0; ++column)
-            {
-                const auto cell = bitmap[(size_t) row][column];
-
-                if (cell == '#')
-                    image.setPixelAt (left + column, top + row, inkColour);
-                else if (cell == '+')
-                    image.setPixelAt (left + column, top + row, dimInkColour);
-            }
+        PixelFont::forEachInkedCell (bitmap, left, top, inkInto (image));
     }
 
-    // Capitals and digits five pixels high.
-    const std::map<char, Bitmap>& smallGlyphs()
+    void draw (juce::Image& image, const PixelFont::Font& font, int left, int top, const juce::String& text)
     {
-        static const std::map<char, Bitmap> glyphs {
-            { 'A', { ".###.", "#...#", "#####", "#...#", "#...#" } },
-            { 'C', { ".###", "#...", "#...", "#...", ".###" } },
-            { 'D', { "####.", "#...#", "#...#", "#...#", "####." } },
-            { 'E', { "#####", "#....", "####.", "#....", "#####" } },
-            { 'F', { "####", "#...", "###.", "#...", "#..." } },
-            { 'G', { ".####", "#....", "#..##", "#...#", ".###." } },
-            { 'H', { "#...#", "#...#", "#####", "#...#", "#...#" } },
-            { 'I', { "#", "#", "#", "#", "#" } },
-            { 'K', { "#..#", "#.#.", "##..", "#.#.", "#..#" } },
-            { 'L', { "#....", "#....", "#....", "#....", "#####" } },
-            { 'M', { "#...#", "##.##", "#.#.#", "#...#", "#...#" } },
-            { 'N', { "#...#", "##..#", "#.#.#", "#..##", "#...#" } },
-            { 'O', { ".###.", "#...#", "#...#", "#...#", ".###." } },
-            { 'P', { "####.", "#...#", "####.", "#....", "#...." } },
-            { 'R', { "####.", "#...#", "####.", "#..#.", "#...#" } },
-            { 'S', { ".####", "#....", ".###.", "....#", "####." } },
-            { 'T', { "#####", "..#..", "..#..", "..#..", "..#.." } },
-            { 'U', { "#...#", "#...#", "#...#", "#...#", ".###." } },
-            { 'W', { "#...#", "#...#", "#.#.#", "##.##", "#...#" } },
-            { 'X', { "#...#", ".#.#.", "..#..", ".#.#.", "#...#" } },
-            { 'Y', { "#...#", ".#.#.", "..#..", "..#..", "..#.." } },
-            { '1', { ".#.", "##.", ".#.", ".#.", "###" } },
-            { '2', { "##.", "..#", ".#.", "#..", "###" } },
-            { '3', { "##.", "..#", ".#.", "..#", "##." } },
-            { '6', { ".##", "#..", "###", "#.#", "###" } },
-            { '.', { ".", ".", ".", ".", "#" } },
-            { ' ', { "....", "....", "....", "....", "...." } },
-        };
-        return glyphs;
+        font.forEachInkedCell (left, top, text, inkInto (image));
     }
 
-    // Capitals nine pixels high with two-pixel strokes, for the title.
-    const std::map<char, Bitmap>& titleGlyphs()
+    // Labels sit right-aligned over the right end of the box they name.
+    void drawRightAligned (juce::Image& image, const PixelFont::Font& font, int right, int top, const juce::String& text)
     {
-        static const std::map<char, Bitmap> glyphs {
-            { 'K', { "##...##", "##..##.", "##.##..", "####...", "###....", "####...", "##.##..", "##..##.", "##...##" } },
-            { 'R', { "######.", "#######", "##...##", "##...##", "#######", "######.", "##..##.", "##...##", "##...##" } },
-            { 'E', { "#######", "#######", "##.....", "######.", "######.", "##.....", "##.....", "#######", "#######" } },
-            { 'L', { "##.....", "##.....", "##.....", "##.....", "##.....", "##.....", "##.....", "#######", "#######" } },
-            { 'F', { "#######", "#######", "##.....", "######.", "######.", "##.....", "##.....", "##.....", "##....." } },
-            { 'O', { ".#####.", "#######", "##...##", "##...##", "##...##", "##...##", "##...##", "#######", ".#####." } },
-            { 'M', { "##...##", "###.###", "#######", "##.#.##", "##...##", "##...##", "##...##", "##...##", "##...##" } },
-        };
-        return glyphs;
+        draw (image, font, right - font.widthOf (text) + 1, top, text);
     }
-
-    struct Font
-    {
-        const std::map<char, Bitmap>& glyphs;
-        int spacing;
-
-        int widthOf (const juce::String& text) const
-        {
-            int width = 0;
-
-            for (auto character : text)
-                width += ::widthOf (glyphs.at ((char) character)) + spacing;
-
-            return width - spacing;
-        }
-
-        void draw (juce::Image& image, int left, int top, const juce::String& text) const
-        {
-            for (auto character : text)
-            {
-                const auto& glyph = glyphs.at ((char) character);
-                drawBitmap (image, left, top, glyph);
-                left += ::widthOf (glyph) + spacing;
-            }
-        }
-
-        // Labels sit right-aligned over the right end of the box they name.
-        void drawRightAligned (juce::Image& image, int right, int top, const juce::String& text) const
-        {
-            draw (image, right - widthOf (text) + 1, top, text);
-        }
-    };
-
-    const Font titleFont { titleGlyphs(), 1 };
-    const Font labelFont { smallGlyphs(), 2 };
-    const Font tightFont { smallGlyphs(), 1 };
 
     void drawHorizontalLine (juce::Image& image, int left, int right, int y, juce::Colour colour)
     {
@@ -147,7 +57,7 @@ namespace
     void drawBox (juce::Image& image, int left, int right, int top, int bottom,
                   juce::Colour leftColour, juce::Colour rightColour)
     {
-        image.clear ({ left + 1, top + 1, right - left - 1, bottom - top - 1 }, wellColour);
+        image.clear ({ left + 1, top + 1, right - left - 1, bottom - top - 1 }, ArtworkPalette::well);
 
         for (int x = left; x <= right; ++x)
         {
@@ -190,13 +100,13 @@ namespace
         const int left = first.x - 1, right = first.x + first.width;
 
         for (const auto& cell : ArtworkSlots::modeCells)
-            drawHorizontalLine (image, left, right, cell.y - 1, inkColour);
+            drawHorizontalLine (image, left, right, cell.y - 1, ArtworkPalette::ink);
 
         const auto& last = ArtworkSlots::modeCells[ArtworkSlots::numModeCells - 1];
         const int top = first.y - 1, bottom = last.y + last.height;
-        drawHorizontalLine (image, left, right, bottom, inkColour);
-        drawVerticalLine (image, left, top, bottom, inkColour);
-        drawVerticalLine (image, right, top, bottom, inkColour);
+        drawHorizontalLine (image, left, right, bottom, ArtworkPalette::ink);
+        drawVerticalLine (image, left, top, bottom, ArtworkPalette::ink);
+        drawVerticalLine (image, right, top, bottom, ArtworkPalette::ink);
 
         // The editor paints each cell's state under these holes.
         const char* const glyphs[] { "L", "6", "12" };
@@ -205,7 +115,7 @@ namespace
         {
             const auto& cell = ArtworkSlots::modeCells[i];
             image.clear (ArtworkSlots::inArtwork (cell), juce::Colours::transparentBlack);
-            tightFont.draw (image, cell.x + (cell.width - tightFont.widthOf (glyphs[i])) / 2, cell.y + 2, glyphs[i]);
+            draw (image, PixelFont::tight(), cell.x + (cell.width - PixelFont::tight().widthOf (glyphs[i])) / 2, cell.y + 2, glyphs[i]);
         }
     }
 }
@@ -213,12 +123,12 @@ namespace
 juce::Image drawKrellformArtwork()
 {
     juce::Image image (juce::Image::ARGB, ArtworkSlots::artworkWidth, ArtworkSlots::artworkHeight, false);
-    image.clear (image.getBounds(), panelColour);
+    image.clear (image.getBounds(), ArtworkPalette::panel);
 
-    drawHorizontalLine (image, 1, 112, 1, topRuleColour);
-    titleFont.draw (image, 22, 3, "KRELLFORM");
-    drawHorizontalLine (image, 1, 112, 13, bottomRuleColour);
-    tightFont.draw (image, 21, 15, "TARNWICK.SOUND");
+    drawHorizontalLine (image, 1, 112, 1, ArtworkPalette::topRule);
+    draw (image, PixelFont::title(), 22, 3, "KRELLFORM");
+    drawHorizontalLine (image, 1, 112, 13, ArtworkPalette::bottomRule);
+    draw (image, PixelFont::tight(), 21, 15, "TARNWICK.SOUND");
 
     // One row per bar slot, in the order of ArtworkSlots::bars: its label (none for the
     // second gain box), frame colours and icon.
@@ -228,14 +138,14 @@ juce::Image drawKrellformArtwork()
         juce::Colour leftColour, rightColour;
         const Bitmap* icon;
     } slots[] {
-        { "MIX", inkColour, inkColour, nullptr },
-        { "GAIN", softColour, hardColour, &inputIcon },
-        { "", softColour, hardColour, &outputIcon },
-        { "HARD", hardColour, hardColour, &hardClipIcon },
-        { "SOFT", softColour, softColour, &softClipIcon },
-        { "TONE", inkColour, inkColour, &risingSlopeIcon },
-        { "CLIP FILTER", inkColour, inkColour, &fallingSlopeIcon },
-        { "SYMMETRY", inkColour, inkColour, &symmetryIcon },
+        { "MIX", ArtworkPalette::ink, ArtworkPalette::ink, nullptr },
+        { "GAIN", ArtworkPalette::soft, ArtworkPalette::hard, &inputIcon },
+        { "", ArtworkPalette::soft, ArtworkPalette::hard, &outputIcon },
+        { "HARD", ArtworkPalette::hard, ArtworkPalette::hard, &hardClipIcon },
+        { "SOFT", ArtworkPalette::soft, ArtworkPalette::soft, &softClipIcon },
+        { "TONE", ArtworkPalette::ink, ArtworkPalette::ink, &risingSlopeIcon },
+        { "CLIP FILTER", ArtworkPalette::ink, ArtworkPalette::ink, &fallingSlopeIcon },
+        { "SYMMETRY", ArtworkPalette::ink, ArtworkPalette::ink, &symmetryIcon },
     };
     static_assert (std::size (slots) == ArtworkSlots::numBars);
 
@@ -248,7 +158,7 @@ juce::Image drawKrellformArtwork()
 
         // Labels end where their box ends, with one free row above the frame.
         if (*slot.label != 0)
-            labelFont.drawRightAligned (image, right, top - 6, slot.label);
+            drawRightAligned (image, PixelFont::label(), right, top - 6, slot.label);
 
         drawBox (image, left, right, top, bottom, slot.leftColour, slot.rightColour);
 
@@ -257,7 +167,7 @@ juce::Image drawKrellformArtwork()
     }
 
     drawModeCells (image);
-    tightFont.drawRightAligned (image, 113, 158, KRELLFORM_VERSION_TEXT);
+    drawRightAligned (image, PixelFont::tight(), 113, 158, KRELLFORM_VERSION_TEXT);
 
     return image;
 }

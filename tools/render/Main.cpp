@@ -13,6 +13,7 @@
 #include "RenderError.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
+#include "SettingsPlot.h"
 #include "StateFile.h"
 
 #include <iostream>
@@ -58,11 +59,19 @@ namespace
         const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
         const auto ranges = readParameterRanges (plugin.getInstance());
-        const auto renders = options.inputFile || !options.showInfo;
+        const auto renders = options.outputFile != juce::File();
+        // Staged first, so that a plot that cannot be written stops the run before it renders.
+        std::optional<SettingsPlot> plot;
+
+        if (options.plotFile)
+            plot.emplace (*options.plotFile);
 
         auto source = !renders            ? nullptr
                       : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
                                           : makeDemonstrationSignal();
+
+        if (plot && renders)
+            SettingsPlot::requireSampleRate (source->getSampleRate());
 
         if (renders)
             plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
@@ -79,7 +88,17 @@ namespace
             printPluginInfo (plugin, ranges, std::cout);
 
         if (!renders)
+        {
+            if (plot)
+            {
+                plugin.release();
+                plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
+                plot->commit();
+                std::cout << plot->describe() << std::endl;
+            }
+
             return 0;
+        }
 
         std::optional<StagedFile> stateOutput;
 
@@ -88,15 +107,30 @@ namespace
 
         OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
         RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
-        render (plugin, *source, output, options.blockSize, progress);
+        std::optional<RenderSpectra> spectra;
+
+        if (plot)
+            spectra.emplace (source->getSampleRate());
+
+        render (plugin, *source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
         plugin.release();
 
         if (stateOutput)
             writeStateFile (*stateOutput, plugin.saveState());
 
+        // After the render, whose sound it must not change.
+        if (plot)
+        {
+            plot->draw (plugin, source->getSampleRate(), options.blockSize, &*spectra);
+            plot->commit();
+        }
+
         output.commit();
         std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
                   << std::endl;
+
+        if (plot)
+            std::cout << plot->describe() << std::endl;
         return 0;
     }
 }

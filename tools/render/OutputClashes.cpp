@@ -40,6 +40,9 @@ namespace
         if (options.saveStateFile)
             outputs.push_back ({ "the state output", *options.saveStateFile });
 
+        if (options.plotFile)
+            outputs.push_back ({ "the plot", *options.plotFile });
+
         return outputs;
     }
 

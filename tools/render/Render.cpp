@@ -1,6 +1,7 @@
 #include "Render.h"
 
-void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress)
+void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
+             RenderSpectra* spectra)
 {
     const auto numChannels = source.getNumChannels();
     const auto totalFrames = source.getLengthInFrames();
@@ -14,7 +15,15 @@ void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, numFrames);
 
         source.read (block, numFrames);
+
+        if (spectra != nullptr)
+            spectra->input.add (block, numFrames);
+
         plugin.getInstance().processBlock (block, noMidi);
+
+        if (spectra != nullptr)
+            spectra->output.add (block, numFrames);
+
         output.write (block, numFrames);
 
         done += numFrames;

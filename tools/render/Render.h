@@ -4,7 +4,20 @@
 #include "OutputFile.h"
 #include "RenderProgress.h"
 #include "SignalSource.h"
+#include "Spectrum.h"
+
+// What goes into the plug-in and what comes out, for a run that plots them.
+struct RenderSpectra
+{
+    explicit RenderSpectra (double sampleRate)
+        : input (sampleRate), output (sampleRate)
+    {
+    }
+
+    Spectrum input, output;
+};
 
 // Runs the whole source through the prepared plug-in in blocks of blockSize frames (the
 // last one shorter), as a DAW's offline render does, and writes every block out.
-void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress);
+void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
+             RenderSpectra* spectra = nullptr);

@@ -18,6 +18,11 @@ const char* const renderUsage =
     "  --save-state FILE   write the plug-in's state block after rendering\n"
     "  --format 24|float   output samples: 24-bit integer (default) or 32-bit float\n"
     "  --block N           samples per processing block (default 512)\n"
+    "  --plot FILE.png     draw what the settings do into a 1200 x 800 PNG: the\n"
+    "                      transfer curve of a 1 kHz tone from -60 to +6 dBFS and the\n"
+    "                      response at -40 dBFS, measured through the plug-in; with a\n"
+    "                      render, also the spectra of its input and output. Without\n"
+    "                      INPUT and OUTPUT it renders nothing\n"
     "  --info              print the plug-in's identity and its parameters as the\n"
     "                      render uses them (after --state and --set); without\n"
     "                      INPUT and OUTPUT it renders nothing\n"
@@ -94,6 +99,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             options.stateFile = fileFromArgument (valueOf());
         else if (argument == "--save-state")
             options.saveStateFile = fileFromArgument (valueOf());
+        else if (argument == "--plot")
+            options.plotFile = fileFromArgument (valueOf());
         else if (argument == "--format")
             options.format = parseFormat (valueOf());
         else if (argument == "--block")
@@ -111,6 +118,14 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     {
         if (options.saveStateFile)
             throw badCommandLine ("--save-state with --info needs a render: give INPUT and OUTPUT");
+
+        return options;
+    }
+
+    if (options.plotFile && positional.isEmpty())
+    {
+        if (options.saveStateFile)
+            throw badCommandLine ("--save-state with --plot needs a render: give OUTPUT, or INPUT and OUTPUT");
 
         return options;
     }

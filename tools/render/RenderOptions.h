@@ -27,6 +27,7 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     std::optional<juce::File> stateFile;
     std::optional<juce::File> saveStateFile;
+    std::optional<juce::File> plotFile;
     int blockSize = 512;
     bool showInfo = false;
     bool showHelp = false;

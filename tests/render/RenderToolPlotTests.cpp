@@ -1,0 +1,201 @@
+// --plot run as a user runs it: the picture of the hosted plug-in's settings through every
+// format, with a render's spectra beside an unchanged render, and refused where it could
+// not be written, with nothing left behind.
+
+#include "HostedPlugin.h"
+#include "PlotPixels.h"
+#include "RenderToolRun.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    juce::Image readPng (const juce::File& file)
+    {
+        juce::FileInputStream stream (file);
+        return stream.openedOk() ? juce::PNGImageFormat().decodeImage (stream) : juce::Image();
+    }
+
+    // What the tool must measure at mix 0, where the plug-in passes its input through:
+    // a transfer curve of unity and a flat response, at 48 kHz.
+    ResponsePlot::Content unity()
+    {
+        ResponsePlot::Content content;
+        content.sampleRate = 48000.0;
+
+        for (double level = -60.0; level <= 6.0; level += 0.5)
+            content.transfer.push_back ({ level, { level, level }, { level, level } });
+
+        for (double frequency = 20.0; frequency < 0.495 * 48000.0; frequency *= 1.03)
+            content.response.push_back ({ frequency, { 0.0, 0.0 } });
+
+        return content;
+    }
+
+    // The charts laid out for these numbers, checked in the tool's picture.
+    void expectUnityCurves (const juce::Image& image, const ResponsePlot::Picture& expected)
+    {
+        ASSERT_EQ (image.getWidth(), ResponsePlot::width);
+        ASSERT_EQ (image.getHeight(), ResponsePlot::height);
+
+        for (const auto level : { -54.0, -30.0, -3.0 })
+        {
+            EXPECT_TRUE (curveNear (image, expected.transfer.pointAt (level, level))) << level << " dBFS";
+            EXPECT_FALSE (curveNear (image, expected.transfer.pointAt (level, level - 15.0))) << level << " dBFS";
+        }
+
+        for (const auto frequency : { 50.0, 1000.0, 15000.0 })
+        {
+            EXPECT_TRUE (curveNear (image, expected.response.pointAt (frequency, 0.0))) << frequency << " Hz";
+            EXPECT_FALSE (curveNear (image, expected.response.pointAt (frequency, -12.0))) << frequency << " Hz";
+        }
+    }
+
+    struct FormatCase
+    {
+        const char* name;
+        juce::String (*plugin)();
+    };
+
+    void PrintTo (const FormatCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    std::vector<FormatCase> builtFormats()
+    {
+        std::vector<FormatCase> formats { { "Vst3", &HostedPlugin::builtVst3 }, { "Vst2", &HostedPlugin::builtVst2 } };
+#ifdef KRELLFORM_BUILT_LV2
+        formats.push_back ({ "Lv2", [] { return juce::String (KRELLFORM_BUILT_LV2); } });
+#endif
+        return formats;
+    }
+
+    class RenderToolPlotsThrough : public testing::TestWithParam<FormatCase>
+    {
+    };
+}
+
+TEST_P (RenderToolPlotsThrough, EachFormatAlone)
+{
+    ScratchFolder scratch;
+    const auto result = runRenderTool ({ "--plugin", GetParam().plugin(), "--set", "mix=0", "--plot", scratch.path ("plot.png") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_NE (result.output.find ("Wrote " + scratch.path ("plot.png").toStdString()), std::string::npos) << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "plot.png" }));
+    expectUnityCurves (readPng (scratch.file ("plot.png")), ResponsePlot::draw (unity()));
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, RenderToolPlotsThrough, testing::ValuesIn (builtFormats()),
+                          [] (const auto& param) { return std::string (param.param.name); });
+
+TEST (RenderToolPlot, WithARenderAddsItsSpectraAndLeavesItsSoundAlone)
+{
+    ScratchFolder scratch;
+    juce::AudioBuffer<float> tone (2, 48000);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (channel, i, (float) (0.25 * std::sin (6.283185307179586 * 1000.0 * i / 48000.0)));
+
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, tone, 48000.0, 24);
+    const std::vector<juce::String> settings { "--set", "mix=0", "--set", "filtermode=2", "--block", "300" };
+
+    auto plotting = settings;
+    plotting.insert (plotting.end(), { "--plot", scratch.path ("plot.png"), scratch.path ("in.wav"), scratch.path ("plotted.wav") });
+    const auto result = runRenderTool (plotting);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    auto plain = settings;
+    plain.insert (plain.end(), { scratch.path ("in.wav"), scratch.path ("plain.wav") });
+    ASSERT_EQ (runRenderTool (plain).exitCode, 0);
+
+    juce::MemoryBlock plotted, unplotted;
+    ASSERT_TRUE (scratch.file ("plotted.wav").loadFileAsData (plotted));
+    ASSERT_TRUE (scratch.file ("plain.wav").loadFileAsData (unplotted));
+    EXPECT_TRUE (plotted == unplotted);
+
+    // Input and output are the same audio: their spectra, as the tool measures them, are
+    // the numbers the picture is laid out for.
+    Spectrum spectrum (48000.0);
+    const auto input = readAudioFile (scratch.file ("in.wav"));
+    spectrum.add (input.audio, input.audio.getNumSamples());
+    auto content = unity();
+    content.inputSpectrum = content.outputSpectrum = spectrum.levels();
+    const auto expected = ResponsePlot::draw (content);
+    ASSERT_TRUE (expected.spectra.has_value());
+
+    const auto image = readPng (scratch.file ("plot.png"));
+    expectUnityCurves (image, expected);
+
+    // The tone at -12 dBFS, drawn over by the output's curve; nothing above it or beside it.
+    const auto& chart = *expected.spectra;
+    const auto colour = ResponsePlot::outputSpectrumColour();
+    EXPECT_TRUE (colourNear (image, chart.pointAt (1000.0, -12.0), colour, 3));
+    EXPECT_FALSE (colourNear (image, chart.pointAt (1000.0, -2.0), colour, 3));
+    EXPECT_FALSE (colourNear (image, chart.pointAt (3000.0, -12.0), colour, 3));
+}
+
+namespace
+{
+    // "@" stands for the scratch folder, which holds in.wav and, where a case needs them,
+    // locked.png (read-only), tiny.wav (at 2 kHz) and a folder named folder.png.
+    struct RefusedCase
+    {
+        const char* name;
+        std::vector<juce::String> arguments;
+        int exitCode;
+        const char* message;
+    };
+
+    void PrintTo (const RefusedCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolPlotRefused : public testing::TestWithParam<RefusedCase>
+    {
+    };
+
+    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
+    {
+        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
+    }
+}
+
+TEST_P (RenderToolPlotRefused, AndLeavesEverythingAsItWas)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.5f), 48000.0, 24);
+    writeAudioFile (scratch.file ("tiny.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.5f), 2000.0, 24);
+    scratch.file ("folder.png").createDirectory();
+    const auto before = scratch.snapshot();
+
+    std::vector<juce::String> arguments;
+
+    for (const auto& argument : testCase.arguments)
+        arguments.push_back (inScratch (argument, scratch));
+
+    const auto result = runRenderTool (arguments);
+    EXPECT_EQ (result.exitCode, testCase.exitCode) << result.output;
+    const auto message = inScratch (testCase.message, scratch).toStdString();
+    EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
+    EXPECT_TRUE (scratch.snapshot() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, RenderToolPlotRefused,
+    testing::Values (
+        RefusedCase { "NoFileGiven", { "--plot" }, 2, "--plot needs a value" },
+        RefusedCase { "StateWithoutARender", { "--plot", "@/p.png", "--save-state", "@/s.state" }, 2, "--save-state with --plot needs a render" },
+        RefusedCase { "OverTheInput", { "--plot", "@/in.wav", "@/in.wav", "@/out.wav" }, 2, "the plot would overwrite the input file @/in.wav" },
+        RefusedCase { "OverTheOutput", { "--plot", "@/out.wav", "@/in.wav", "@/out.wav" }, 2, "the plot would overwrite the output file @/out.wav" },
+        RefusedCase { "OverTheSavedState", { "--save-state", "@/s.png", "--plot", "@/s.png", "@/in.wav", "@/out.wav" }, 2, "the plot would overwrite the state output @/s.png" },
+        RefusedCase { "IntoAMissingFolder", { "--plot", "@/missing/p.png", "@/in.wav", "@/out.wav" }, 1, "cannot write @/missing/p.png: there is no folder @/missing" },
+        RefusedCase { "OverAFolder", { "--plot", "@/folder.png" }, 1, "cannot write @/folder.png: it is a directory" },
+        RefusedCase { "RateTooLowForTheTone", { "--plot", "@/p.png", "@/tiny.wav", "@/out.wav" }, 1, "needs a sample rate of at least 4000 Hz" }),
+    [] (const auto& param) { return std::string (param.param.name); });
