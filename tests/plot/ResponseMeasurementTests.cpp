@@ -209,3 +209,106 @@ TEST_F (Measured, ResponseAtMixZeroIsFlatFromTwentyHertzToNyquist)
                 ASSERT_NEAR (point.gainDb[channel], 0.0, 0.01) << point.frequency << " Hz at " << rate << " Hz, channel " << channel;
     }
 }
+
+namespace
+{
+    // Unlike the plug-in, alike in both channels and symmetric at its defaults, this tells
+    // the channels and the two halves of a wave apart: the right channel a quarter as loud,
+    // its negative half an eighth.
+    class LopsidedProcessor : public juce::AudioProcessor
+    {
+    public:
+        LopsidedProcessor()
+            : AudioProcessor (BusesProperties()
+                                  .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+        {
+        }
+
+        using AudioProcessor::processBlock;
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            auto* right = buffer.getWritePointer (1);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                right[i] *= right[i] < 0.0f ? 0.125f : 0.25f;
+        }
+
+        const juce::String getName() const override
+        {
+            return "Lopsided";
+        }
+        void prepareToPlay (double, int) override
+        {
+        }
+        void releaseResources() override
+        {
+        }
+        double getTailLengthSeconds() const override
+        {
+            return 0.0;
+        }
+        bool acceptsMidi() const override
+        {
+            return false;
+        }
+        bool producesMidi() const override
+        {
+            return false;
+        }
+        juce::AudioProcessorEditor* createEditor() override
+        {
+            return nullptr;
+        }
+        bool hasEditor() const override
+        {
+            return false;
+        }
+        int getNumPrograms() override
+        {
+            return 1;
+        }
+        int getCurrentProgram() override
+        {
+            return 0;
+        }
+        void setCurrentProgram (int) override
+        {
+        }
+        const juce::String getProgramName (int) override
+        {
+            return {};
+        }
+        void changeProgramName (int, const juce::String&) override
+        {
+        }
+        void getStateInformation (juce::MemoryBlock&) override
+        {
+        }
+        void setStateInformation (const void*, int) override
+        {
+        }
+    };
+}
+
+TEST (Measurement, KeepsTheChannelsAndTheHalvesOfTheWaveApart)
+{
+    LopsidedProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+
+    for (const auto& point : measureTransfer (processor, 48000.0, blockSize))
+    {
+        EXPECT_NEAR (point.positiveDb[0], point.inputDb, 0.01);
+        EXPECT_NEAR (point.negativeDb[0], point.inputDb, 0.01);
+        EXPECT_NEAR (point.positiveDb[1], point.inputDb + decibels (0.25), 0.01);
+        EXPECT_NEAR (point.negativeDb[1], point.inputDb + decibels (0.125), 0.01);
+    }
+
+    // The right channel's fundamental is the mean of its two halves' gains.
+    for (const auto& point : measureResponse (processor, 48000.0, blockSize))
+    {
+        EXPECT_NEAR (point.gainDb[0], 0.0, 0.01) << point.frequency << " Hz";
+        EXPECT_NEAR (point.gainDb[1], decibels (0.1875), 0.01) << point.frequency << " Hz";
+    }
+}
