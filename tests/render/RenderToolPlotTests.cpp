@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace
 {
@@ -199,3 +200,30 @@ INSTANTIATE_TEST_SUITE_P (
         RefusedCase { "OverAFolder", { "--plot", "@/folder.png" }, 1, "cannot write @/folder.png: it is a directory" },
         RefusedCase { "RateTooLowForTheTone", { "--plot", "@/p.png", "@/tiny.wav", "@/out.wav" }, 1, "needs a sample rate of at least 4000 Hz" }),
     [] (const auto& param) { return std::string (param.param.name); });
+
+// The picture, the last file the run writes before its output, meets a full disk: the
+// run fails with the reason and neither the picture nor the render's output is left.
+TEST (RenderToolPlot, OnAFullDiskLeavesNoFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small disk in a private mount namespace";
+
+    ScratchFolder scratch;
+    scratch.file ("disk").createDirectory();
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.5f), 48000.0, 24);
+    const juce::String onFullDisk = "mount -t tmpfs -o size=4096 tmpfs \"$0\" || exit 99; \"$@\"; status=$?; "
+                                    "echo \"left on disk: [$(ls -A \"$0\")]\"; exit $status";
+
+    const auto result = runRenderToolThrough ({ "unshare", "-m", "sh", "-c", onFullDisk, scratch.path ("disk") },
+                                              { "--plot", scratch.path ("disk/plot.png"), scratch.path ("in.wav"),
+                                                scratch.path ("out.wav") });
+
+    if (result.exitCode == 99)
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here: " << result.output;
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    const auto message = "cannot write " + scratch.path ("disk/plot.png").toStdString() + ": No space left on device";
+    EXPECT_NE (result.output.find (message), std::string::npos) << result.output;
+    EXPECT_NE (result.output.find ("left on disk: []"), std::string::npos) << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "disk", "in.wav" }));
+}
