@@ -89,6 +89,17 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "TooManyFiles", { "@/in.wav", "@/out.wav", "@/more.wav" }, 2, "too many files: '@/more.wav'" }),
     [] (const auto& param) { return std::string (param.param.name); });
 
+// The picture is one more output, refused as the others are (its clashes with the other
+// files are among theirs).
+INSTANTIATE_TEST_SUITE_P (
+    BadPlot, RenderToolRejects,
+    testing::Values (
+        ErrorCase { "PlotWithoutFile", { "--plot" }, 2, "--plot needs a value" },
+        ErrorCase { "PlotSavingStateWithoutRender", { "--plot", "@/p.png", "--save-state", "@/x.state" }, 2, "--save-state with --plot needs a render" },
+        ErrorCase { "PlotFolderMissing", { "--plot", "@/no/such/p.png", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/p.png: there is no folder @/no/such" },
+        ErrorCase { "PlotIsAFolder", { "--plot", "@/folder" }, 1, "cannot write @/folder: it is a directory" }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
 TEST (RenderTool, FailedRunLeavesAnEarlierOutputAsItWas)
 {
     ScratchFolder scratch;

@@ -77,3 +77,13 @@ INSTANTIATE_TEST_SUITE_P (
         ClashCase { "OutputOverLoadedState", { "--state", "@/statelink", "@/in.wav", "@/settings.state" }, "the output file would overwrite the state file @/statelink" },
         ClashCase { "DemonstrationOutputOverLoadedState", { "--state", "@/settings.state", "@/statelink" }, "the output file would overwrite the state file @/settings.state" }),
     [] (const auto& param) { return std::string (param.param.name); });
+
+// The picture under other names for the files it would write over.
+INSTANTIATE_TEST_SUITE_P (
+    PlotOverOtherFiles, RenderToolRefusesClash,
+    testing::Values (
+        ClashCase { "OverInputThroughLink", { "--plot", "@/inlink.wav", "@/in.wav", "@/out/new.wav" }, "the plot would overwrite the input file @/in.wav (@/inlink.wav is the same file)" },
+        ClashCase { "OverNewOutput", { "--plot", "@/outlink/new.wav", "@/in.wav", "@/out/new.wav" }, "the plot would overwrite the output file @/out/new.wav" },
+        ClashCase { "OverSavedState", { "--save-state", "@/out/s.png", "--plot", "@/outlink/s.png", "@/in.wav", "@/out/new.wav" }, "the plot would overwrite the state output @/out/s.png" },
+        ClashCase { "AloneOverLoadedState", { "--state", "@/settings.state", "--plot", "@/statelink" }, "the plot would overwrite the state file @/settings.state" }),
+    [] (const auto& param) { return std::string (param.param.name); });

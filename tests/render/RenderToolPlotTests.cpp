@@ -1,6 +1,6 @@
 // --plot run as a user runs it: the picture of the hosted plug-in's settings through every
-// format, with a render's spectra beside an unchanged render, and refused where it could
-// not be written, with nothing left behind.
+// format, with a render's spectra beside an unchanged render, and nothing left behind when
+// it cannot be made (the command-line errors are among the tool's others).
 
 #include "HostedPlugin.h"
 #include "PlotPixels.h"
@@ -140,66 +140,30 @@ TEST (RenderToolPlot, WithARenderAddsItsSpectraAndLeavesItsSoundAlone)
     EXPECT_FALSE (colourNear (image, chart.pointAt (3000.0, -12.0), colour, 3));
 }
 
-namespace
+TEST (RenderToolPlot, WritesThroughALinkAndKeepsIt)
 {
-    // "@" stands for the scratch folder, which holds in.wav and, where a case needs them,
-    // locked.png (read-only), tiny.wav (at 2 kHz) and a folder named folder.png.
-    struct RefusedCase
-    {
-        const char* name;
-        std::vector<juce::String> arguments;
-        int exitCode;
-        const char* message;
-    };
-
-    void PrintTo (const RefusedCase& testCase, std::ostream* out)
-    {
-        *out << testCase.name;
-    }
-
-    class RenderToolPlotRefused : public testing::TestWithParam<RefusedCase>
-    {
-    };
-
-    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-    {
-        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-    }
-}
-
-TEST_P (RenderToolPlotRefused, AndLeavesEverythingAsItWas)
-{
-    const auto& testCase = GetParam();
     ScratchFolder scratch;
-    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.5f), 48000.0, 24);
-    writeAudioFile (scratch.file ("tiny.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.5f), 2000.0, 24);
-    scratch.file ("folder.png").createDirectory();
-    const auto before = scratch.snapshot();
+    scratch.file ("real").createDirectory();
+    scratch.file ("real/plot.png").replaceWithText ("an older picture");
+    ASSERT_TRUE (scratch.file ("real/plot.png").createSymbolicLink (scratch.file ("plot.png"), false));
 
-    std::vector<juce::String> arguments;
-
-    for (const auto& argument : testCase.arguments)
-        arguments.push_back (inScratch (argument, scratch));
-
-    const auto result = runRenderTool (arguments);
-    EXPECT_EQ (result.exitCode, testCase.exitCode) << result.output;
-    const auto message = inScratch (testCase.message, scratch).toStdString();
-    EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
-    EXPECT_TRUE (scratch.snapshot() == before);
+    const auto result = runRenderTool ({ "--plot", scratch.path ("plot.png") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (scratch.file ("plot.png").isSymbolicLink());
+    EXPECT_EQ (readPng (scratch.file ("real/plot.png")).getWidth(), ResponsePlot::width);
+    EXPECT_EQ (scratch.file ("real").getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Cases, RenderToolPlotRefused,
-    testing::Values (
-        RefusedCase { "NoFileGiven", { "--plot" }, 2, "--plot needs a value" },
-        RefusedCase { "StateWithoutARender", { "--plot", "@/p.png", "--save-state", "@/s.state" }, 2, "--save-state with --plot needs a render" },
-        RefusedCase { "OverTheInput", { "--plot", "@/in.wav", "@/in.wav", "@/out.wav" }, 2, "the plot would overwrite the input file @/in.wav" },
-        RefusedCase { "OverTheOutput", { "--plot", "@/out.wav", "@/in.wav", "@/out.wav" }, 2, "the plot would overwrite the output file @/out.wav" },
-        RefusedCase { "OverTheSavedState", { "--save-state", "@/s.png", "--plot", "@/s.png", "@/in.wav", "@/out.wav" }, 2, "the plot would overwrite the state output @/s.png" },
-        RefusedCase { "IntoAMissingFolder", { "--plot", "@/missing/p.png", "@/in.wav", "@/out.wav" }, 1, "cannot write @/missing/p.png: there is no folder @/missing" },
-        RefusedCase { "OverAFolder", { "--plot", "@/folder.png" }, 1, "cannot write @/folder.png: it is a directory" },
-        RefusedCase { "RateTooLowForTheTone", { "--plot", "@/p.png", "@/tiny.wav", "@/out.wav" }, 1, "needs a sample rate of at least 4000 Hz" }),
-    [] (const auto& param) { return std::string (param.param.name); });
+TEST (RenderToolPlot, RefusesARateTooLowForItsToneBeforeWritingAnything)
+{
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("low.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.5f), 2000.0, 24);
+
+    const auto result = runRenderTool ({ "--plot", scratch.path ("p.png"), scratch.path ("low.wav"), scratch.path ("out.wav") });
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_NE (result.output.find ("needs a sample rate of at least 4000 Hz (this one is 2000 Hz)"), std::string::npos) << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "low.wav" }));
+}
 
 // The picture, the last file the run writes before its output, meets a full disk: the
 // run fails with the reason and neither the picture nor the render's output is left.
