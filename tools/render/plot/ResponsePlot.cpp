@@ -122,7 +122,7 @@ namespace ResponsePlot
         };
 
         // Which line is which channel, beside the titles of the charts that show both.
-        const juce::String channelNote { "L THICK  R THIN" };
+        constexpr const char* channelNote = "L THICK  R THIN";
 
         struct LegendEntry
         {
@@ -217,7 +217,7 @@ namespace ResponsePlot
             juce::Graphics::ScopedSaveState clipped (g);
             g.reduceClipRegion (chart.well);
             g.setColour (curve.colour);
-            g.strokePath (path, juce::PathStrokeType (curve.thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            g.strokePath (path, juce::PathStrokeType (curve.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         }
 
         template <typename Point, typename Value>
