@@ -22,6 +22,7 @@ namespace
     {
         int signalNumber;
         const char* plugin; // nullptr for the default VST3
+        bool plots = false; // with --plot, whose picture is staged from the start
     };
 
     class RenderToolInterrupted : public testing::TestWithParam<Interruption>
@@ -48,6 +49,9 @@ TEST_P (RenderToolInterrupted, RemovesTheUnfinishedFile)
 
     if (GetParam().plugin != nullptr)
         words.insert (words.begin() + 1, { "--plugin", GetParam().plugin });
+
+    if (GetParam().plots)
+        words.insert (words.begin() + 1, { "--plot", scratch.path ("out.png").toStdString() });
 
     std::vector<char*> argv;
 
@@ -100,6 +104,7 @@ const Interruption interruptions[] {
     { SIGINT, nullptr },
     { SIGTERM, nullptr },
     { SIGHUP, nullptr },
+    { SIGINT, nullptr, true },
 #ifdef KRELLFORM_BUILT_LV2
     { SIGTERM, KRELLFORM_BUILT_LV2 },
 #endif
@@ -108,5 +113,6 @@ const Interruption interruptions[] {
 INSTANTIATE_TEST_SUITE_P (Signals, RenderToolInterrupted, testing::ValuesIn (interruptions),
                           [] (const auto& param) {
                               return std::string (sigabbrev_np (param.param.signalNumber))
-                                     + (param.param.plugin != nullptr ? "HostingLv2" : "");
+                                     + (param.param.plugin != nullptr ? "HostingLv2" : "")
+                                     + (param.param.plots ? "WhilePlotting" : "");
                           });
