@@ -2,6 +2,7 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/XmlParserMend.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/HostStateMend.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/Lv2WrapperMend.cmake")
 
 if(WIN32)
     include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")
@@ -29,6 +30,10 @@ else()
     krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_VST3.cpp
         "${mended_dir}" FILES VST3/juce_VST3_Wrapper.cpp
         TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
+
+    krellform_write_mended_lv2_wrapper("${JUCE_MODULES_DIR}" "${mended_dir}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_LV2.cpp
+        "${mended_dir}" FILES LV2/juce_LV2_Client.cpp TARGETS juce_audio_plugin_client_LV2)
 endif()
 
 # The JUCE modules the plug-in's own code is written against. Every binary that links

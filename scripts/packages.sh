@@ -12,6 +12,9 @@ KRELLFORM_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev valgrind clang-format
     # lv2_validate, and the serd tools it runs.
     lv2-dev sordi
+    # Real LV2 hosts for the bundle, on a JACK server with its dummy driver; jalv's
+    # controls on a virtual X display (xvfb-run needs xauth).
+    ardour jalv jackd2 xauth
     # The editor in a real window: X server, window manager, X input, screenshots.
     xvfb openbox xdotool x11-apps x11-utils imagemagick
 )

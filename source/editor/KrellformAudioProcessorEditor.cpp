@@ -67,9 +67,9 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProc
     // The cells draw nothing themselves (paint shows their state under the artwork's holes),
     // but still take clicks and show tips. Their states stay off until the first poll.
     const std::tuple<juce::ToggleButton&, int, const char*> modeCells[] {
-        { legacyFilterButton, 0, "Legacy filter" },
-        { filter6dBButton, 1, "6dB/octave" },
-        { filter12dBButton, 2, "12dB/octave" },
+        { legacyFilterButton, 0, filterModeNames[0] },
+        { filter6dBButton, 1, filterModeNames[1] },
+        { filter12dBButton, 2, filterModeNames[2] },
     };
 
     for (auto& [button, mode, tooltip] : modeCells)

@@ -85,3 +85,8 @@ inline constexpr ParameterInfo parameterTable[] {
 inline constexpr int numParameters = (int) std::size (parameterTable);
 
 static_assert (numParameters == ParameterIndex::filterMode + 1);
+
+// The filter mode's choices by value, as the editor's mode buttons and LV2 hosts name them.
+inline constexpr const char* filterModeNames[] { "Legacy filter", "6dB/octave", "12dB/octave" };
+
+static_assert (std::size (filterModeNames) == (size_t) parameterTable[ParameterIndex::filterMode].end + 1);

@@ -1,7 +1,7 @@
 # Checks the built LV2 bundle as LV2 tools read it: every description file passes
 # lv2_validate, and its version is one hosts take for a release (minor above 0, minor
-# and micro even), not a development one.
-#   cmake -DLV2_VALIDATE=... -DBUNDLE=.../Krellform.lv2 -P Lv2BundleCheck.cmake
+# and micro even), not a development one, with the product version as its release.
+#   cmake -DLV2_VALIDATE=... -DBUNDLE=.../Krellform.lv2 -DPRODUCT_VERSION=1.3 -P Lv2BundleCheck.cmake
 
 file(GLOB descriptions "${BUNDLE}/*.ttl")
 if(NOT descriptions)
@@ -24,4 +24,8 @@ math(EXPR odd_part "${minor} % 2 + ${micro} % 2")
 if(minor EQUAL 0 OR NOT odd_part EQUAL 0)
     message(FATAL_ERROR "LV2 version ${minor}.${micro} is a development version to hosts")
 endif()
-message(STATUS "LV2 bundle valid, version ${minor}.${micro}")
+# Hosts that show a version read the release's revision: the product version as it is.
+if(NOT dsp MATCHES "doap:release \\[[^]]*doap:revision \"${PRODUCT_VERSION}\" ;")
+    message(FATAL_ERROR "dsp.ttl does not name release ${PRODUCT_VERSION}")
+endif()
+message(STATUS "LV2 bundle valid, version ${minor}.${micro}, release ${PRODUCT_VERSION}")

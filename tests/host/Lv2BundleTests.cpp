@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 namespace
 {
@@ -122,8 +123,9 @@ TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
     EXPECT_EQ (instance->getParameters().size(), 10);
 }
 
-// An LV2 host formats values itself, as plain numbers from the bundle's linear ranges:
-// nothing of the plug-in's own texts travels in this format, so this is what its users read.
+// An LV2 host formats values itself, as plain numbers from the bundle's linear ranges
+// (whole ones for the integers): nothing of the plug-in's own texts travels in this
+// format, so this is what its users read.
 TEST_F (Lv2Bundle, HostFormatsTheValuesItself)
 {
     auto instance = createKrellform();
@@ -148,6 +150,87 @@ TEST_F (Lv2Bundle, HostFormatsTheValuesItself)
         EXPECT_EQ (parameter->getText (c.normalised, 8), c.text) << c.id;
         EXPECT_EQ (parameter->getLabel(), "") << c.id;
     }
+}
+
+// The bundle says which parameters take whole numbers; the floats stay continuous.
+TEST_F (Lv2Bundle, DescribesTheIntegersAsWholeNumbers)
+{
+    auto instance = createKrellform();
+    ASSERT_NE (instance, nullptr);
+
+    const struct
+    {
+        const char* id;
+        bool discrete;
+        int steps;
+    } cases[] {
+        { "des:urn:tarnwicksound:krellform:mix", false, juce::AudioProcessor::getDefaultNumParameterSteps() },
+        { "des:urn:tarnwicksound:krellform:drive2", false, juce::AudioProcessor::getDefaultNumParameterSteps() },
+        { "des:urn:tarnwicksound:krellform:tone", true, 20001 },
+        { "des:urn:tarnwicksound:krellform:tonepost", true, 20000 },
+        { "des:urn:tarnwicksound:krellform:filtermode", true, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = findParameter (*instance, c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        EXPECT_EQ (parameter->isDiscrete(), c.discrete) << c.id;
+        EXPECT_EQ (parameter->getNumSteps(), c.steps) << c.id;
+    }
+}
+
+// An LV2 host knows the values only from the plug-in's messages: the plug-in tells it
+// every one in its first block, and again after a state restore, changed or not.
+TEST_F (Lv2Bundle, ReportsEveryValueWhenCreatedAndAfterARestore)
+{
+    auto instance = createKrellform();
+    ASSERT_NE (instance, nullptr);
+
+    struct Reports : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float) override
+        {
+            ++heard[index];
+        }
+        void parameterGestureChanged (int, bool) override
+        {
+        }
+
+        std::map<int, int> heard;
+    } reports;
+
+    const auto expectEveryValueReportedOnce = [&] (const char* when) {
+        for (auto* parameter : instance->getParameters())
+        {
+            const auto id = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter)->getParameterID();
+
+            if (id.startsWith ("des:"))
+            {
+                EXPECT_EQ (reports.heard[parameter->getParameterIndex()], 1) << id << " " << when;
+            }
+        }
+    };
+
+    for (auto* parameter : instance->getParameters())
+        parameter->addListener (&reports);
+
+    processOneBlock (*instance);
+    expectEveryValueReportedOnce ("when created");
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    reports.heard.clear();
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    processOneBlock (*instance);
+    expectEveryValueReportedOnce ("after a restore of the same values");
+
+    reports.heard.clear();
+    processOneBlock (*instance);
+    EXPECT_TRUE (reports.heard.empty()) << "values are reported again without a reason";
+
+    for (auto* parameter : instance->getParameters())
+        parameter->removeListener (&reports);
 }
 
 TEST_F (Lv2Bundle, StateRoundTripsThroughTheStateInterface)

@@ -39,6 +39,11 @@ namespace
         return plugin.getPluginDescription().pluginFormatName == "VST";
     }
 
+    bool isLv2 (juce::AudioPluginInstance& plugin)
+    {
+        return plugin.getPluginDescription().pluginFormatName == "LV2";
+    }
+
     // As many digits as the double holds: the plug-in reads the text back to the same number.
     juce::String exactText (double value)
     {
@@ -120,6 +125,22 @@ void moveToNearestHeldValue (juce::AudioPluginInstance& plugin, juce::AudioProce
     parameter.setValue (best);
 }
 
+// The LV2 host sends an integer parameter's value cut to the whole number it shows, and
+// the conversion can leave it just below the number wanted (7 Hz became 6): it is moved up
+// by the normalised float's smallest steps until it shows that number.
+void moveUpToWholeNumber (juce::AudioProcessorParameter& parameter, double wanted)
+{
+    for (int step = 0; step < neighboursTried; ++step)
+    {
+        const auto shown = parseNumber (parameter.getCurrentValueAsText());
+
+        if (!shown || *shown >= wanted)
+            return;
+
+        parameter.setValue (std::nextafter (parameter.getValue(), 1.0f));
+    }
+}
+
 std::optional<double> shownAt (juce::AudioProcessorParameter& parameter, float normalisedValue)
 {
     parameter.setValue (normalisedValue);
@@ -129,7 +150,7 @@ std::optional<double> shownAt (juce::AudioProcessorParameter& parameter, float n
 ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin)
 {
     ParameterRanges ranges;
-    const auto lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
+    const auto lv2 = isLv2 (plugin);
 
     for (auto* parameter : plugin.getParameters())
     {
@@ -208,5 +229,8 @@ void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterR
     else
         parameter->setValue (parameter->getValueForText (exactText (*number)));
 
-    moveToNearestHeldValue (plugin, *parameter, id, *number);
+    if (isLv2 (plugin) && range->wholeNumbers)
+        moveUpToWholeNumber (*parameter, *number);
+    else
+        moveToNearestHeldValue (plugin, *parameter, id, *number);
 }
