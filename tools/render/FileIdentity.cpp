@@ -1,6 +1,7 @@
 #include "FileIdentity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -35,4 +36,12 @@ std::optional<FileIdentity> identityOf (const juce::File& file)
         return FileIdentity { info.st_dev, info.st_ino, real.getFileName() };
 
     return std::nullopt;
+}
+
+bool writesToStandardOutput (const juce::File& file)
+{
+    struct stat named = {}, standardOutput = {};
+
+    return stat (file.getFullPathName().toRawUTF8(), &named) == 0 && fstat (STDOUT_FILENO, &standardOutput) == 0
+           && named.st_dev == standardOutput.st_dev && named.st_ino == standardOutput.st_ino && !S_ISCHR (named.st_mode);
 }

@@ -21,3 +21,7 @@ struct FileIdentity
 };
 
 std::optional<FileIdentity> identityOf (const juce::File& file);
+
+// Whether writing to the path writes where this process's standard output goes, unless
+// that is a character device such as /dev/null, where mixed-in text harms nothing.
+bool writesToStandardOutput (const juce::File& file);

@@ -2,6 +2,7 @@
 // it. See renderUsage for the command line.
 
 #include "DemonstrationSignal.h"
+#include "FileIdentity.h"
 #include "HostedPlugin.h"
 #include "InputFile.h"
 #include "InterruptCleanup.h"
@@ -39,7 +40,8 @@ namespace
         text << "Wrote " << options.outputFile.getFullPathName() << " ("
              << juce::String (static_cast<double> (source.getLengthInFrames()) / source.getSampleRate(), 2) << " s, "
              << source.getNumChannels() << (source.getNumChannels() == 1 ? " channel, " : " channels, ")
-             << source.getSampleRate() << " Hz, " << (options.format == OutputFormat::float32 ? "32-bit float" : "24-bit")
+             << source.getSampleRate() << " Hz, " << bitsPerSample (options.format)
+             << (options.format == OutputFormat::float32 ? "-bit float" : "-bit") << (options.dither ? ", dithered" : "")
              << ")";
         return text.str();
     }
@@ -53,6 +55,12 @@ namespace
         }
 
         refuseClashingFiles (options);
+
+        // Audio written to the standard output must not get the tool's messages mixed in.
+        const auto audioOnStandardOutput = writesToStandardOutput (options.outputFile)
+                                           || (options.saveStateFile && writesToStandardOutput (*options.saveStateFile));
+        auto& messages = audioOnStandardOutput ? std::cerr : std::cout;
+
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
         const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
@@ -76,7 +84,7 @@ namespace
             setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
 
         if (options.showInfo)
-            printPluginInfo (plugin, ranges, std::cout);
+            printPluginInfo (plugin, ranges, messages);
 
         if (!renders)
             return 0;
@@ -86,7 +94,8 @@ namespace
         if (options.saveStateFile)
             stateOutput.emplace (*options.saveStateFile);
 
-        OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
+        OutputFile output (options.outputFile, options.format, options.dither, source->getSampleRate(),
+                           source->getNumChannels(), source->getLengthInFrames());
         RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
         render (plugin, *source, output, options.blockSize, progress);
         plugin.release();
@@ -95,8 +104,8 @@ namespace
             writeStateFile (*stateOutput, plugin.saveState());
 
         output.commit();
-        std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
-                  << std::endl;
+        messages << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
+                 << std::endl;
         return 0;
     }
 }
