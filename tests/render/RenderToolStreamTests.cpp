@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -33,6 +34,8 @@ namespace
         Stream stream;
         int descriptor; // where the tool finds the stream
         const char* output;
+        // Shared as it is: the tool meets a full stream as a failed write unless it waits.
+        bool nonBlocking = false;
     };
 
     void PrintTo (const StreamCase& testCase, std::ostream* out)
@@ -76,6 +79,9 @@ namespace
 
         ToolCommandLine commandLine (arguments);
 
+        if (testCase.nonBlocking)
+            fcntl (audio[1], F_SETFL, O_NONBLOCK);
+
         // The messages first: the stream's descriptor may be one of theirs.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
@@ -98,6 +104,10 @@ namespace
 
         StreamedRun run;
         auto messageText = std::async (std::launch::async, readAll, messages[0]);
+        // A reader that comes late finds the stream full.
+        if (testCase.nonBlocking)
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
         run.audio = readAll (audio[0]);
         run.messages = messageText.get();
 
@@ -111,7 +121,7 @@ namespace
 TEST_P (RenderToolIntoStream, ReceivesExactlyTheFileARenderWrites)
 {
     ScratchFolder scratch;
-    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 30000, 0.8f), 48000.0, 24);
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 100000, 0.8f), 48000.0, 24);
     const std::vector<juce::String> settings { "--set", "drive=12" };
 
     auto intoFile = settings;
@@ -139,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P (
         StreamCase { "StandardOutputByDescriptor", Stream::pipe, STDOUT_FILENO, "/proc/self/fd/1" },
         // As a shell passes >(command).
         StreamCase { "ProcessSubstitution", Stream::pipe, 63, "/dev/fd/63" },
-        StreamCase { "SocketOnAnotherDescriptor", Stream::socket, 5, "/dev/fd/5" }),
+        StreamCase { "SocketOnAnotherDescriptor", Stream::socket, 5, "/dev/fd/5" },
+        StreamCase { "NonBlockingSocket", Stream::socket, STDOUT_FILENO, "/dev/stdout", true }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 namespace
