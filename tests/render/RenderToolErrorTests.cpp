@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OutputFolderMissing", { "@/in.wav", "@/no/such/out.wav" }, 1, "cannot write @/no/such/out.wav: there is no folder @/no/such" },
         ErrorCase { "OutputIsAFolder", { "@/in.wav", "@/folder" }, 1, "cannot write @/folder: it is a directory" },
         ErrorCase { "OutputOverInput", { "@/in.wav", "@/in.wav" }, 2, "the output file would overwrite the input file" },
+        // Here the standard output and error are one pipe, as with 2>&1.
+        ErrorCase { "OutputWithTheMessages", { "@/in.wav", "/dev/stdout" }, 2, "the output file would be mixed with the tool's messages: /dev/stdout is the standard error" },
+        ErrorCase { "StateWithTheMessages", { "--save-state", "/dev/stderr", "@/in.wav", "@/out.wav" }, 2, "the state output would be mixed with the tool's messages: /dev/stderr is the standard error" },
         // Fails after the audio is rendered: the finished output must still not appear.
         ErrorCase { "StateUnwritable", { "--save-state", "@/no/such/x.state", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/x.state: there is no folder @/no/such" },
         ErrorCase { "MissingState", { "--state", "@/none.state", "@/in.wav", "@/out.wav" }, 1, "state file not found: @/none.state" },

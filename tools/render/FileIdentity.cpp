@@ -1,7 +1,6 @@
 #include "FileIdentity.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -38,10 +37,10 @@ std::optional<FileIdentity> identityOf (const juce::File& file)
     return std::nullopt;
 }
 
-bool writesToStandardOutput (const juce::File& file)
+bool writesWhere (const juce::File& file, int descriptor)
 {
-    struct stat named = {}, standardOutput = {};
+    struct stat named = {}, open = {};
 
-    return stat (file.getFullPathName().toRawUTF8(), &named) == 0 && fstat (STDOUT_FILENO, &standardOutput) == 0
-           && named.st_dev == standardOutput.st_dev && named.st_ino == standardOutput.st_ino && !S_ISCHR (named.st_mode);
+    return stat (file.getFullPathName().toRawUTF8(), &named) == 0 && fstat (descriptor, &open) == 0
+           && named.st_dev == open.st_dev && named.st_ino == open.st_ino && !S_ISCHR (named.st_mode);
 }

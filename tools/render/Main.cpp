@@ -57,8 +57,8 @@ namespace
         refuseClashingFiles (options);
 
         // Audio written to the standard output must not get the tool's messages mixed in.
-        const auto audioOnStandardOutput = writesToStandardOutput (options.outputFile)
-                                           || (options.saveStateFile && writesToStandardOutput (*options.saveStateFile));
+        const auto audioOnStandardOutput = writesWhere (options.outputFile, STDOUT_FILENO)
+                                           || (options.saveStateFile && writesWhere (*options.saveStateFile, STDOUT_FILENO));
         auto& messages = audioOnStandardOutput ? std::cerr : std::cout;
 
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
