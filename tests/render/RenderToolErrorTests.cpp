@@ -76,10 +76,14 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OutputFolderMissing", { "@/in.wav", "@/no/such/out.wav" }, 1, "cannot write @/no/such/out.wav: there is no folder @/no/such" },
         ErrorCase { "OutputIsAFolder", { "@/in.wav", "@/folder" }, 1, "cannot write @/folder: it is a directory" },
         ErrorCase { "OutputOverInput", { "@/in.wav", "@/in.wav" }, 2, "the output file would overwrite the input file" },
+        // Here the standard output and error are one pipe, as with 2>&1.
+        ErrorCase { "OutputWithTheMessages", { "@/in.wav", "/dev/stdout" }, 2, "the output file would be mixed with the tool's messages: /dev/stdout is the standard error" },
+        ErrorCase { "StateWithTheMessages", { "--save-state", "/dev/stderr", "@/in.wav", "@/out.wav" }, 2, "the state output would be mixed with the tool's messages: /dev/stderr is the standard error" },
         // Fails after the audio is rendered: the finished output must still not appear.
         ErrorCase { "StateUnwritable", { "--save-state", "@/no/such/x.state", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/x.state: there is no folder @/no/such" },
         ErrorCase { "MissingState", { "--state", "@/none.state", "@/in.wav", "@/out.wav" }, 1, "state file not found: @/none.state" },
-        ErrorCase { "UnknownFormat", { "--format", "16", "@/in.wav", "@/out.wav" }, 2, "unknown output format '16' (use 24 or float)" },
+        ErrorCase { "UnknownFormat", { "--format", "32", "@/in.wav", "@/out.wav" }, 2, "unknown output format '32' (use 16, 24 or float)" },
+        ErrorCase { "DitherOfFloats", { "--dither", "--format", "float", "@/in.wav", "@/out.wav" }, 2, "--dither is for integer output" },
         ErrorCase { "BlockSizeZero", { "--block", "0", "@/in.wav", "@/out.wav" }, 2, "block size '0' is not a whole number from 1 to 65536" },
         ErrorCase { "OptionWithoutValue", { "@/in.wav", "@/out.wav", "--block" }, 2, "--block needs a value" },
         ErrorCase { "UnknownOption", { "--fast", "@/in.wav", "@/out.wav" }, 2, "unknown option '--fast'" },

@@ -43,20 +43,21 @@ ToolResult runRenderToolThrough (const std::vector<juce::String>& launcher, cons
     return { static_cast<int> (tool.getExitCode()), output };
 }
 
-ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments)
+ToolCommandLine::ToolCommandLine (const std::vector<juce::String>& arguments)
+    : words { KRELLFORM_RENDER_TOOL }
 {
-    std::vector<std::string> words { KRELLFORM_RENDER_TOOL };
-
     for (const auto& argument : arguments)
         words.push_back (argument.toStdString());
 
-    std::vector<char*> argv;
-
     for (auto& word : words)
-        argv.push_back (word.data());
+        pointers.push_back (word.data());
 
-    argv.push_back (nullptr);
+    pointers.push_back (nullptr);
+}
 
+ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments)
+{
+    ToolCommandLine commandLine (arguments);
     int terminal = -1;
     const auto child = forkpty (&terminal, nullptr, nullptr, nullptr);
 
@@ -65,7 +66,7 @@ ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments)
 
     if (child == 0)
     {
-        execv (argv[0], argv.data());
+        execv (commandLine.argv()[0], commandLine.argv());
         _exit (127);
     }
 
@@ -129,6 +130,91 @@ std::map<juce::String, juce::String> ScratchFolder::snapshot() const
     }
 
     return entries;
+}
+
+namespace
+{
+    std::unique_ptr<juce::AudioFormat> formatOf (FileType type)
+    {
+        if (type == FileType::wav)
+            return std::make_unique<juce::WavAudioFormat>();
+
+        return std::make_unique<juce::AiffAudioFormat>();
+    }
+
+    // The writer takes integers left-justified in 32 bits (and float bits as they are).
+    bool writeIntegers (juce::AudioFormat& format, juce::OutputStream* stream, const IntegerSamples& samples,
+                        double sampleRate, int bitsPerSample)
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+            stream, sampleRate, static_cast<unsigned int> (samples.size()), bitsPerSample, {}, 0));
+
+        if (writer == nullptr)
+        {
+            delete stream;
+            return false;
+        }
+
+        const auto shift = bitsPerSample == 32 ? 0 : 32 - bitsPerSample;
+        IntegerSamples justified = samples;
+        std::vector<const int*> channels;
+
+        for (auto& channel : justified)
+        {
+            for (auto& sample : channel)
+                sample = static_cast<int> (static_cast<juce::uint32> (sample) << shift);
+
+            channels.push_back (channel.data());
+        }
+
+        channels.push_back (nullptr);
+        return writer->write (channels.data(), static_cast<int> (samples.front().size()));
+    }
+}
+
+void writeIntegerAudioFile (const juce::File& file, FileType type, const IntegerSamples& samples, double sampleRate,
+                            int bitsPerSample)
+{
+    file.deleteFile();
+    const auto format = formatOf (type);
+    ASSERT_TRUE (writeIntegers (*format, new juce::FileOutputStream (file), samples, sampleRate, bitsPerSample))
+        << file.getFullPathName();
+}
+
+juce::MemoryBlock wavBytesOf (const IntegerSamples& samples, double sampleRate, int bitsPerSample)
+{
+    juce::MemoryBlock bytes;
+    juce::WavAudioFormat wav;
+    EXPECT_TRUE (writeIntegers (wav, new juce::MemoryOutputStream (bytes, false), samples, sampleRate, bitsPerSample));
+    return bytes;
+}
+
+IntegerSamples readIntegerSamples (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << file.getFullPathName();
+        return {};
+    }
+
+    IntegerSamples samples (reader->numChannels, std::vector<int> (static_cast<size_t> (reader->lengthInSamples)));
+    std::vector<int*> channels;
+
+    for (auto& channel : samples)
+        channels.push_back (channel.data());
+
+    reader->read (channels.data(), static_cast<int> (channels.size()), 0, static_cast<int> (reader->lengthInSamples), false);
+    const auto shift = reader->usesFloatingPointData ? 0 : 32 - static_cast<int> (reader->bitsPerSample);
+
+    for (auto& channel : samples)
+        for (auto& sample : channel)
+            sample >>= shift;
+
+    return samples;
 }
 
 void writeAudioFile (const juce::File& file, FileType type, const juce::AudioBuffer<float>& audio, double sampleRate,

@@ -22,6 +22,24 @@ ToolResult runRenderToolThrough (const std::vector<juce::String>& launcher, cons
 // The tool's path, for launchers that take it as an argument.
 juce::String renderToolPath();
 
+// The tool's command line as exec takes it; argv() points into the object.
+class ToolCommandLine
+{
+public:
+    explicit ToolCommandLine (const std::vector<juce::String>& arguments);
+
+    char* const* argv()
+    {
+        return pointers.data();
+    }
+
+private:
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+
+    JUCE_DECLARE_NON_COPYABLE (ToolCommandLine)
+};
+
 // The same with stdout and stderr on a pseudo-terminal, as in an interactive shell.
 ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments);
 
@@ -82,3 +100,14 @@ enum class FileType
 void writeAudioFile (const juce::File& file, FileType type, const juce::AudioBuffer<float>& audio, double sampleRate,
                      int bitsPerSample);
 AudioFile readAudioFile (const juce::File& file);
+
+// Samples as an integer file holds them (a float file: their bits), one vector per
+// channel, written and read without any conversion.
+using IntegerSamples = std::vector<std::vector<int>>;
+
+void writeIntegerAudioFile (const juce::File& file, FileType type, const IntegerSamples& samples, double sampleRate,
+                            int bitsPerSample);
+IntegerSamples readIntegerSamples (const juce::File& file);
+
+// The bytes the framework's WAV writer makes of these samples.
+juce::MemoryBlock wavBytesOf (const IntegerSamples& samples, double sampleRate, int bitsPerSample);

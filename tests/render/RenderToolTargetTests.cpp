@@ -165,3 +165,78 @@ INSTANTIATE_TEST_SUITE_P (
         ForbiddenCase { "ReadOnlyFile", "@/locked.wav", "cannot write @/locked.wav: not allowed to write it" },
         ForbiddenCase { "ReadOnlyFolder", "@/locked/new.wav", "cannot write @/locked/new.wav: cannot create a file in @/locked" }),
     [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+    // Names up to the longest a folder takes (255 bytes here), whose unfinished file's
+    // name must be cut short, on a whole character where the name is not plain ASCII.
+    struct LongNameCase
+    {
+        const char* name;
+        size_t bytes;
+        const char* character; // the name is made of it, then ASCII to the length
+        bool replacesAFile;
+    };
+
+    void PrintTo (const LongNameCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolLongName : public testing::TestWithParam<LongNameCase>
+    {
+    };
+
+    juce::String nameOfLength (size_t bytes, const std::string& character)
+    {
+        std::string name = "x";
+
+        while (name.size() + character.size() + 4 <= bytes)
+            name += character;
+
+        name.resize (bytes - 4, 'a');
+        return juce::String::fromUTF8 ((name + ".wav").c_str());
+    }
+}
+
+TEST_P (RenderToolLongName, IsWrittenUnderThatName)
+{
+    const auto& testCase = GetParam();
+    Scratch scratch;
+    const auto name = nameOfLength (testCase.bytes, testCase.character);
+    ASSERT_EQ (name.getNumBytesAsUTF8(), testCase.bytes);
+
+    if (testCase.replacesAFile)
+        scratch.file (name).replaceWithText ("older render");
+
+    const auto result = runRenderTool ({ scratch.path ("in.wav"), scratch.path (name) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    EXPECT_TRUE (holdsTheRender (scratch.file (name)));
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray (juce::String ("in.wav"), juce::String ("real"), name));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Names, RenderToolLongName,
+    testing::Values (
+        LongNameCase { "RoomForTheWholeSuffix", 236, "a", false },
+        LongNameCase { "OneByteMore", 237, "a", false },
+        LongNameCase { "Longest", 255, "a", false },
+        LongNameCase { "LongestOverAnOlderFile", 255, "a", true },
+        LongNameCase { "LongestInTwoByteCharacters", 255, "\xc3\xa9", false },
+        LongNameCase { "LongestInFourByteCharacters", 255, "\xf0\x9f\x8e\xb8", false }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+TEST (RenderToolTarget, NameLongerThanTheFolderTakesIsRefusedBeforeRendering)
+{
+    Scratch scratch;
+    const auto before = scratch.snapshot();
+    const auto output = scratch.path (nameOfLength (256, "a"));
+
+    const auto result = runRenderTool ({ scratch.path ("in.wav"), output });
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_NE (result.output.find ("cannot write " + output.toStdString() + ": File name too long"), std::string::npos)
+        << result.output;
+    EXPECT_TRUE (scratch.snapshot() == before);
+}

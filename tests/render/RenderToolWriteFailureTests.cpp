@@ -1,6 +1,6 @@
-// A disk that fills up while the output is written: the run fails with the reason and
-// leaves no file behind, wherever the writing stops. The disk is a small tmpfs mounted
-// in a private mount namespace, which needs root.
+// A disk that fills up, or a file-size limit that is reached, while the output is
+// written: the run fails with the reason and leaves no file behind, wherever the writing
+// stops. The disk is a small tmpfs mounted in a private mount namespace, which needs root.
 
 #include "RenderToolRun.h"
 #include "TestSignals.h"
@@ -38,6 +38,23 @@ namespace
         return (bytes - 1) / pageSize * pageSize;
     }
 
+    // Writes the input; the arguments that render it, less the output.
+    std::vector<juce::String> renderOfInput (const ScratchFolder& scratch)
+    {
+        writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);
+        return { "--block", juce::String (blockFrames), scratch.path ("in.wav") };
+    }
+
+    // The size of that render's output when nothing stops it; the file goes again.
+    juce::int64 completeOutputBytes (const ScratchFolder& scratch, std::vector<juce::String> render)
+    {
+        render.push_back (scratch.path ("complete.wav"));
+        EXPECT_EQ (runRenderTool (render).exitCode, 0);
+        const auto bytes = scratch.file ("complete.wav").getSize();
+        scratch.file ("complete.wav").deleteFile();
+        return bytes;
+    }
+
     // Mounts the disk on the output folder, runs the tool and lists what the folder holds
     // before the namespace, and the disk with it, goes away.
     const juce::String onSmallDisk = R"(folder=$1 size=$2; shift 2
@@ -61,13 +78,8 @@ TEST_P (RenderToolOnFullDisk, FailsAndLeavesNoFile)
         || !probe.waitForProcessToFinish (10000) || probe.getExitCode() != 0)
         GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here";
 
-    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, inputFrames, 0.8f), 48000.0, 24);
-    const std::vector<juce::String> render { "--block", juce::String (blockFrames), scratch.path ("in.wav") };
-
-    auto complete = render;
-    complete.push_back (scratch.path ("complete.wav"));
-    ASSERT_EQ (runRenderTool (complete).exitCode, 0);
-    const auto outputBytes = scratch.file ("complete.wav").getSize();
+    const auto render = renderOfInput (scratch);
+    const auto outputBytes = completeOutputBytes (scratch, render);
 
     const auto size = GetParam().diskSize (outputBytes);
     auto onDisk = render;
@@ -94,4 +106,59 @@ INSTANTIATE_TEST_SUITE_P (
         FullDiskCase { "InTheMiddle", [] (juce::int64 bytes) { return pagesBelow (bytes / 2); } },
         // Short of the last page: only the last block fails.
         FullDiskCase { "AtTheLastWrite", [] (juce::int64 bytes) { return pagesBelow (bytes); } }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+    // A file-size limit (ulimit -f, in blocks of 512 bytes) is met like a full disk:
+    // the write that passes it fails, and the process is not killed by SIGXFSZ.
+    constexpr int limitBlock = 512;
+
+    struct FileSizeLimitCase
+    {
+        const char* name;
+        // The limit in blocks for an output file of this many bytes.
+        juce::int64 (*limit) (juce::int64 outputBytes);
+        bool stateOnly; // the audio goes to /dev/null, which no limit applies to
+    };
+
+    void PrintTo (const FileSizeLimitCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolUnderFileSizeLimit : public testing::TestWithParam<FileSizeLimitCase>
+    {
+    };
+}
+
+TEST_P (RenderToolUnderFileSizeLimit, FailsAndLeavesNoFile)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    const auto render = renderOfInput (scratch);
+    const auto outputBytes = completeOutputBytes (scratch, render);
+
+    auto limited = std::vector<juce::String> { "--save-state", scratch.path ("out.state") };
+    limited.insert (limited.end(), render.begin(), render.end());
+    limited.push_back (testCase.stateOnly ? "/dev/null" : scratch.path ("out.wav"));
+    const auto result = runRenderToolThrough (
+        { "sh", "-c", "ulimit -f \"$0\" && exec \"$@\"", juce::String (testCase.limit (outputBytes)) }, limited);
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    const auto failed = scratch.path (testCase.stateOnly ? "out.state" : "out.wav").toStdString();
+    EXPECT_NE (result.output.find ("cannot write " + failed + ": File too large"), std::string::npos) << result.output;
+    EXPECT_EQ (result.output.find ("Wrote"), std::string::npos) << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in.wav" }));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Wherever, RenderToolUnderFileSizeLimit,
+    testing::Values (
+        // Not even the header fits.
+        FileSizeLimitCase { "AtTheFirstByte", [] (juce::int64) -> juce::int64 { return 0; }, false },
+        FileSizeLimitCase { "InTheMiddle", [] (juce::int64 bytes) { return bytes / 2 / limitBlock; }, false },
+        // All but the last bytes fit: the last block is written in part, then fails.
+        FileSizeLimitCase { "AtTheLastWrite", [] (juce::int64 bytes) { return (bytes - 1) / limitBlock; }, false },
+        FileSizeLimitCase { "OfTheStateFile", [] (juce::int64) -> juce::int64 { return 0; }, true }),
     [] (const auto& param) { return std::string (param.param.name); });

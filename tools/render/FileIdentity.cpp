@@ -36,3 +36,11 @@ std::optional<FileIdentity> identityOf (const juce::File& file)
 
     return std::nullopt;
 }
+
+bool writesWhere (const juce::File& file, int descriptor)
+{
+    struct stat named = {}, open = {};
+
+    return stat (file.getFullPathName().toRawUTF8(), &named) == 0 && fstat (descriptor, &open) == 0
+           && named.st_dev == open.st_dev && named.st_ino == open.st_ino && !S_ISCHR (named.st_mode);
+}

@@ -21,3 +21,8 @@ struct FileIdentity
 };
 
 std::optional<FileIdentity> identityOf (const juce::File& file);
+
+// Whether writing to the path writes where this process's descriptor (its standard
+// output or error) goes, unless that is a character device such as /dev/null, where
+// mixed-in text harms nothing.
+bool writesWhere (const juce::File& file, int descriptor);

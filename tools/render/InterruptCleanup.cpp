@@ -64,6 +64,10 @@ void removeUnfinishedFilesOnInterrupt()
     // A FIFO whose reader went away fails the write (and so the run, with the reason)
     // instead of ending the process before it can clean up.
     signal (SIGPIPE, SIG_IGN);
+
+    // Likewise a file-size limit (ulimit -f) fails the write that passes it, as a full
+    // disk does, instead of ending the process with its temporary file left behind.
+    signal (SIGXFSZ, SIG_IGN);
 }
 
 void registerUnfinishedFile (const char* path)

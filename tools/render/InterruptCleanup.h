@@ -6,7 +6,8 @@
 // here (a folder with all it holds) and then end the process by that signal, so the
 // caller's shell sees it was interrupted. Called first in main, before any other thread
 // starts: every thread then leaves these signals to one thread of their own, which
-// cannot run in the middle of a registration. A closed pipe becomes a failed write.
+// cannot run in the middle of a registration. A closed pipe and a file-size limit become
+// failed writes.
 void removeUnfinishedFilesOnInterrupt();
 
 // The path is copied. A file is registered by whoever creates it, while holding an

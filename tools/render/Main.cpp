@@ -2,6 +2,7 @@
 // it. See renderUsage for the command line.
 
 #include "DemonstrationSignal.h"
+#include "FileIdentity.h"
 #include "HostedPlugin.h"
 #include "InputFile.h"
 #include "InterruptCleanup.h"
@@ -40,7 +41,8 @@ namespace
         text << "Wrote " << options.outputFile.getFullPathName() << " ("
              << juce::String (static_cast<double> (source.getLengthInFrames()) / source.getSampleRate(), 2) << " s, "
              << source.getNumChannels() << (source.getNumChannels() == 1 ? " channel, " : " channels, ")
-             << source.getSampleRate() << " Hz, " << (options.format == OutputFormat::float32 ? "32-bit float" : "24-bit")
+             << source.getSampleRate() << " Hz, " << bitsPerSample (options.format)
+             << (options.format == OutputFormat::float32 ? "-bit float" : "-bit") << (options.dither ? ", dithered" : "")
              << ")";
         return text.str();
     }
@@ -54,6 +56,12 @@ namespace
         }
 
         refuseClashingFiles (options);
+
+        // Audio written to the standard output must not get the tool's messages mixed in.
+        const auto audioOnStandardOutput = writesWhere (options.outputFile, STDOUT_FILENO)
+                                           || (options.saveStateFile && writesWhere (*options.saveStateFile, STDOUT_FILENO));
+        auto& messages = audioOnStandardOutput ? std::cerr : std::cout;
+
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
         const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
@@ -85,7 +93,7 @@ namespace
             setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
 
         if (options.showInfo)
-            printPluginInfo (plugin, ranges, std::cout);
+            printPluginInfo (plugin, ranges, messages);
 
         if (!renders)
         {
@@ -94,7 +102,7 @@ namespace
                 plugin.release();
                 plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
                 plot->commit();
-                std::cout << plot->describe() << std::endl;
+                messages << plot->describe() << std::endl;
             }
 
             return 0;
@@ -105,7 +113,8 @@ namespace
         if (options.saveStateFile)
             stateOutput.emplace (*options.saveStateFile);
 
-        OutputFile output (options.outputFile, options.format, source->getSampleRate(), source->getNumChannels());
+        OutputFile output (options.outputFile, options.format, options.dither, source->getSampleRate(),
+                           source->getNumChannels(), source->getLengthInFrames());
         RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
         std::optional<RenderSpectra> spectra;
 
@@ -126,11 +135,12 @@ namespace
         }
 
         output.commit();
-        std::cout << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
-                  << std::endl;
+        messages << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
+                 << std::endl;
 
         if (plot)
-            std::cout << plot->describe() << std::endl;
+            messages << plot->describe() << std::endl;
+
         return 0;
     }
 }

@@ -4,6 +4,7 @@
 #include "RenderError.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -75,6 +76,11 @@ void refuseClashingFiles (const RenderOptions& options)
 
     for (size_t i = 0; i < outputs.size(); ++i)
     {
+        // Progress, warnings and errors go to the standard error, whatever else goes there.
+        if (writesWhere (outputs[i].file, STDERR_FILENO))
+            throw badCommandLine (std::string (outputs[i].role) + " would be mixed with the tool's messages: "
+                                  + outputs[i].file.getFullPathName().toStdString() + " is the standard error");
+
         for (const auto& input : inputs)
             if (sameFile (outputs[i].file, input.file))
                 refuse (outputs[i], input);

@@ -1,25 +1,32 @@
 #include "OutputFile.h"
 
-OutputFile::OutputFile (const juce::File& targetFile, OutputFormat format, double sampleRate, int numChannels)
-    : target (targetFile), staged (targetFile)
-{
-    auto stream = staged.openStream();
-    const auto bitsPerSample = format == OutputFormat::float32 ? 32 : 24;
-    juce::WavAudioFormat wav;
-    writer.reset (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels),
-                                       bitsPerSample, {}, 0));
+#include "WavHeader.h"
 
-    if (writer == nullptr)
+OutputFile::OutputFile (const juce::File& targetFile, OutputFormat format, bool dither, double sampleRate,
+                        int numChannels, juce::int64 numFrames)
+    : target (targetFile), staged (targetFile), encoder (format, dither), framesExpected (numFrames)
+{
+    if (!wavCanHold (format, numChannels, sampleRate))
         throwCannotWrite (target, "WAV cannot hold " + juce::String (numChannels) + " channels at "
                                       + juce::String (sampleRate) + " Hz");
 
-    // The writer owns the stream from here on.
-    stream.release();
+    stream = staged.openStream();
+    const auto header = wavHeader (format, numChannels, sampleRate, static_cast<juce::uint64> (numFrames));
+    writeBytes (header.getData(), header.getSize());
 }
 
 void OutputFile::write (const juce::AudioBuffer<float>& audio, int numFrames)
 {
-    if (!writer->writeFromAudioSampleBuffer (audio, 0, numFrames))
+    encoded.resize (static_cast<size_t> (numFrames * audio.getNumChannels() * encoder.getBytesPerSample()));
+    encoder.encode (audio, numFrames, encoded.data());
+    writeBytes (encoded.data(), encoded.size());
+    framesWritten += numFrames;
+    sampleBytesWritten += encoded.size();
+}
+
+void OutputFile::writeBytes (const void* data, size_t size)
+{
+    if (!stream->write (data, size))
     {
         staged.throwIfFailed();
         throwCannotWrite (target, "writing failed");
@@ -28,7 +35,13 @@ void OutputFile::write (const juce::AudioBuffer<float>& audio, int numFrames)
 
 void OutputFile::commit()
 {
-    // Closing the writer completes the header and closes the file.
-    writer.reset();
+    jassert (framesWritten == framesExpected);
+
+    // A chunk of an odd number of bytes is followed by a pad byte.
+    if (sampleBytesWritten % 2 != 0)
+        writeBytes ("", 1);
+
+    // Closing the stream closes the file.
+    stream.reset();
     staged.commit();
 }

@@ -16,7 +16,12 @@ const char* const renderUsage =
     "  --state FILE        load a state saved by --save-state through any of the\n"
     "                      plug-in's formats, or its bare state block, before --set\n"
     "  --save-state FILE   write the plug-in's state block after rendering\n"
-    "  --format 24|float   output samples: 24-bit integer (default) or 32-bit float\n"
+    "  --format 16|24|float\n"
+    "                      output samples: 16- or 24-bit integer (default 24),\n"
+    "                      rounded to the nearest step, or 32-bit float\n"
+    "  --dither            add TPDF dither before rounding to 16 or 24 bits\n"
+    "                      (default: off, so that integer input at as many bits\n"
+    "                      or fewer comes back exactly from a unity render)\n"
     "  --block N           samples per processing block (default 512)\n"
     "  --plot FILE.png     draw what the settings do into a 1200 x 800 PNG: the\n"
     "                      transfer curve of a 1 kHz tone from -60 to +6 dBFS and the\n"
@@ -27,6 +32,21 @@ const char* const renderUsage =
     "                      render uses them (after --state and --set); without\n"
     "                      INPUT and OUTPUT it renders nothing\n"
     "  --help              print this text\n";
+
+int bitsPerSample (OutputFormat format)
+{
+    switch (format)
+    {
+        case OutputFormat::pcm16:
+            return 16;
+        case OutputFormat::pcm24:
+            return 24;
+        case OutputFormat::float32:
+            break;
+    }
+
+    return 32;
+}
 
 namespace
 {
@@ -50,13 +70,16 @@ namespace
 
     OutputFormat parseFormat (const juce::String& argument)
     {
+        if (argument == "16")
+            return OutputFormat::pcm16;
+
         if (argument == "24")
             return OutputFormat::pcm24;
 
         if (argument == "float")
             return OutputFormat::float32;
 
-        throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 24 or float)");
+        throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 16, 24 or float)");
     }
 
     int parseBlockSize (const juce::String& argument)
@@ -103,6 +126,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             options.plotFile = fileFromArgument (valueOf());
         else if (argument == "--format")
             options.format = parseFormat (valueOf());
+        else if (argument == "--dither")
+            options.dither = true;
         else if (argument == "--block")
             options.blockSize = parseBlockSize (valueOf());
         else if (argument.startsWith ("-"))
@@ -113,6 +138,10 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
 
     if (options.showHelp)
         return options;
+
+    // Float output keeps every sample as the plug-in made it: there is nothing to dither.
+    if (options.dither && options.format == OutputFormat::float32)
+        throw badCommandLine ("--dither is for integer output: give --format 16 or 24");
 
     if (options.showInfo && positional.isEmpty())
     {

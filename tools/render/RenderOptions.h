@@ -7,9 +7,12 @@
 
 enum class OutputFormat
 {
+    pcm16,
     pcm24,
     float32
 };
+
+int bitsPerSample (OutputFormat format);
 
 struct ParameterSetting
 {
@@ -24,6 +27,7 @@ struct RenderOptions
     std::optional<juce::File> inputFile;
     juce::File outputFile;
     OutputFormat format = OutputFormat::pcm24;
+    bool dither = false;
     std::vector<ParameterSetting> settings;
     std::optional<juce::File> stateFile;
     std::optional<juce::File> saveStateFile;

@@ -5,8 +5,12 @@
 #include "RenderError.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +21,19 @@ namespace
         return std::strerror (error);
     }
 
+    // A pipe or socket shared with a process that made it non-blocking may be full for a
+    // while: then the write waits until there is room.
+    bool waitUntilWritable (int descriptor)
+    {
+        pollfd watched { descriptor, POLLOUT, 0 };
+
+        while (poll (&watched, 1, -1) < 0)
+            if (errno != EINTR)
+                return false;
+
+        return true;
+    }
+
     bool writeFully (int descriptor, const void* data, size_t size, int& error)
     {
         const auto* bytes = static_cast<const char*> (data);
@@ -25,7 +42,7 @@ namespace
         {
             const auto written = ::write (descriptor, bytes, size);
 
-            if (written < 0 && errno == EINTR)
+            if (written < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable (descriptor))))
                 continue;
 
             if (written <= 0)
@@ -103,11 +120,6 @@ namespace
         juce::int64 position = 0;
     };
 
-    bool isSpecialFile (const struct stat& info)
-    {
-        return S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode);
-    }
-
     mode_t modeForNewFiles()
     {
         const auto mask = umask (0);
@@ -115,43 +127,78 @@ namespace
         return 0666 & ~mask;
     }
 
-    void copyInto (const juce::File& from, const juce::File& into, const juce::File& target)
+    // A socket cannot be opened by its name, only shared through a descriptor that this
+    // process holds for it (as /dev/stdout names descriptor 1).
+    int descriptorHolding (const struct stat& info)
     {
-        const auto source = open (from.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-        const auto destination = open (into.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+        auto* descriptors = opendir ("/proc/self/fd");
 
-        if (source < 0 || destination < 0)
+        if (descriptors == nullptr)
+            return -1;
+
+        auto found = -1;
+
+        while (auto* entry = readdir (descriptors))
         {
-            const auto error = errno;
-            if (source >= 0) ::close (source);
-            if (destination >= 0) ::close (destination);
-            throwCannotWrite (target, errorText (error));
-        }
+            struct stat held = {};
+            const auto candidate = std::atoi (entry->d_name);
 
-        char chunk[65536];
-        int error = 0;
-
-        for (;;)
-        {
-            const auto length = ::read (source, chunk, sizeof (chunk));
-
-            if (length < 0 && errno == EINTR)
-                continue;
-
-            if (length < 0)
-                error = errno;
-
-            if (length <= 0 || !writeFully (destination, chunk, static_cast<size_t> (length), error))
+            if (candidate != dirfd (descriptors) && entry->d_name[0] != '.' && fstat (candidate, &held) == 0
+                && held.st_dev == info.st_dev && held.st_ino == info.st_ino)
+            {
+                found = candidate;
                 break;
+            }
         }
 
-        ::close (source);
+        closedir (descriptors);
+        return found < 0 ? -1 : fcntl (found, F_DUPFD_CLOEXEC, 0);
+    }
 
-        if (::close (destination) != 0 && error == 0)
-            error = errno;
+    int openForWriting (const juce::File& target, const struct stat& info)
+    {
+        if (S_ISSOCK (info.st_mode))
+        {
+            const auto shared = descriptorHolding (info);
 
-        if (error != 0)
-            throwCannotWrite (target, errorText (error));
+            if (shared < 0)
+                throwCannotWrite (target, "it is a socket that this process was not given");
+
+            return shared;
+        }
+
+        const auto opened = open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+
+        if (opened < 0)
+            throwCannotWrite (target, errorText (errno));
+
+        if (isatty (opened))
+        {
+            ::close (opened);
+            throwCannotWrite (target, "it is a terminal (send the audio into a file or a pipe)");
+        }
+
+        return opened;
+    }
+
+    // The target's own name as far as the folder's longest name allows after the dot
+    // and the suffix, cut on a whole UTF-8 character: any name the folder takes can be
+    // staged beside it.
+    std::string temporaryPattern (const juce::File& real)
+    {
+        const std::string suffix = ".unfinished-XXXXXX";
+        const auto folder = real.getParentDirectory().getFullPathName();
+        const auto longestName = pathconf (folder.toRawUTF8(), _PC_NAME_MAX);
+        const auto room = static_cast<size_t> (longestName > 0 ? longestName : NAME_MAX) - 1 - suffix.size();
+
+        const auto name = real.getFileName().toStdString();
+        auto cut = std::min (room, name.size());
+
+        while (cut > 0 && cut < name.size() && (static_cast<unsigned char> (name[cut]) & 0xc0) == 0x80)
+            --cut;
+
+        return real.getParentDirectory().getChildFile ("." + juce::String::fromUTF8 (name.data(), static_cast<int> (cut))).getFullPathName().toStdString()
+               + suffix;
     }
 }
 
@@ -163,11 +210,21 @@ void throwCannotWrite (const juce::File& file, const juce::String& reason)
 StagedFile::StagedFile (const juce::File& targetFile)
     : target (targetFile), real (resolveLinks (targetFile))
 {
+    // The path as the system follows it, through every kind of link, /proc's included.
     struct stat info = {};
-    const auto exists = stat (real.getFullPathName().toRawUTF8(), &info) == 0;
+    const auto exists = stat (target.getFullPathName().toRawUTF8(), &info) == 0;
+
+    if (!exists && errno != ENOENT)
+        throwCannotWrite (target, errorText (errno));
 
     if (exists && S_ISDIR (info.st_mode))
         throwCannotWrite (target, "it is a directory");
+
+    if (exists && !S_ISREG (info.st_mode))
+    {
+        descriptor = openForWriting (target, info);
+        return;
+    }
 
     if (!real.getParentDirectory().isDirectory())
         throwCannotWrite (target, "there is no folder " + real.getParentDirectory().getFullPathName());
@@ -175,32 +232,27 @@ StagedFile::StagedFile (const juce::File& targetFile)
     if (exists && access (real.getFullPathName().toRawUTF8(), W_OK) != 0)
         throwCannotWrite (target, "not allowed to write it (" + errorText (errno) + ")");
 
-    intoSpecialFile = exists && isSpecialFile (info);
-
-    // A device or FIFO cannot take the finished file's place, and its folder (/dev) is
-    // no place for unfinished files.
-    const auto folder = intoSpecialFile ? juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                        : real.getParentDirectory();
-    auto pattern = folder.getChildFile ("." + real.getFileName() + ".unfinished-XXXXXX").getFullPathName().toStdString();
+    auto pattern = temporaryPattern (real);
     const UnfinishedFilesLock untilRegistered;
-    temporaryDescriptor = mkostemp (pattern.data(), O_CLOEXEC);
+    descriptor = mkostemp (pattern.data(), O_CLOEXEC);
 
-    if (temporaryDescriptor < 0)
-        throwCannotWrite (target, "cannot create a file in " + folder.getFullPathName() + " (" + errorText (errno) + ")");
+    if (descriptor < 0)
+        throwCannotWrite (target, "cannot create a file in " + real.getParentDirectory().getFullPathName() + " ("
+                                      + errorText (errno) + ")");
 
     temporary = juce::File (juce::String::fromUTF8 (pattern.c_str()));
     registerUnfinishedFile (pattern.c_str());
 
     // The finished file keeps the permissions of the one it replaces.
-    fchmod (temporaryDescriptor, exists && !intoSpecialFile ? (info.st_mode & 07777) : modeForNewFiles());
+    fchmod (descriptor, exists ? (info.st_mode & 07777) : modeForNewFiles());
 }
 
 StagedFile::~StagedFile()
 {
-    if (temporaryDescriptor >= 0)
-        ::close (temporaryDescriptor);
+    if (descriptor >= 0)
+        ::close (descriptor);
 
-    if (!committed)
+    if (!committed && temporary != juce::File())
     {
         unlink (temporary.getFullPathName().toRawUTF8());
         forgetUnfinishedFile (temporary.getFullPathName().toRawUTF8());
@@ -209,9 +261,8 @@ StagedFile::~StagedFile()
 
 std::unique_ptr<juce::OutputStream> StagedFile::openStream()
 {
-    jassert (temporaryDescriptor >= 0);
-    const auto descriptor = std::exchange (temporaryDescriptor, -1);
-    return std::make_unique<CheckedStream> (descriptor, status);
+    jassert (descriptor >= 0);
+    return std::make_unique<CheckedStream> (std::exchange (descriptor, -1), status);
 }
 
 void StagedFile::throwIfFailed() const
@@ -225,15 +276,14 @@ void StagedFile::commit()
     jassert (!status.open);
     throwIfFailed();
 
-    if (intoSpecialFile)
+    if (temporary == juce::File())
     {
-        copyInto (temporary, real, target);
-        unlink (temporary.getFullPathName().toRawUTF8());
+        committed = true;
+        return;
     }
-    else if (rename (temporary.getFullPathName().toRawUTF8(), real.getFullPathName().toRawUTF8()) != 0)
-    {
+
+    if (rename (temporary.getFullPathName().toRawUTF8(), real.getFullPathName().toRawUTF8()) != 0)
         throwCannotWrite (target, "the finished file could not be moved into place (" + errorText (errno) + ")");
-    }
 
     committed = true;
     forgetUnfinishedFile (temporary.getFullPathName().toRawUTF8());

@@ -5,10 +5,11 @@
 #include <memory>
 
 // A file that appears complete or not at all. It is written to a temporary file beside
-// the real file (after following links), which commit() renames over it; a FIFO or a
-// device is not replaced but gets the finished bytes written into it. Every write, seek
-// and close is checked; the temporary file goes when the object does, when commit()
-// fails and when the run is interrupted.
+// the real file (after following links), which commit() renames over it. A pipe, a
+// socket or a device (a FIFO, /dev/stdout, a shell's >(command), /dev/null) is not
+// replaced: it is written into directly, as the bytes come; a terminal is refused.
+// Every write, seek and close is checked; the temporary file goes when the object does,
+// when commit() fails and when the run is interrupted.
 class StagedFile
 {
 public:
@@ -16,8 +17,8 @@ public:
     explicit StagedFile (const juce::File& target);
     ~StagedFile();
 
-    // The stream into the temporary file; call once. It may outlive nothing: destroy it
-    // (and whatever owns it) before commit().
+    // The stream into the file; call once. It may outlive nothing: destroy it (and
+    // whatever owns it) before commit().
     std::unique_ptr<juce::OutputStream> openStream();
 
     // Throws RenderError with the first failure of any write, seek or close so far.
@@ -33,9 +34,10 @@ public:
     };
 
 private:
+    // The temporary file stays empty for a target written directly.
     juce::File target, real, temporary;
-    bool intoSpecialFile = false, committed = false;
-    int temporaryDescriptor = -1;
+    bool committed = false;
+    int descriptor = -1;
     WriteStatus status;
 
     JUCE_DECLARE_NON_COPYABLE (StagedFile)
