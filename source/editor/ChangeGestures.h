@@ -4,11 +4,11 @@
 
 #include <vector>
 
-// The change gestures the editor's controls hold open, one count per parameter. A slider
-// nests its drag notifications (the second press of a double-click begins a drag, and the
-// reset it makes is a drag of its own), but a host wants exactly one begin and one end per
-// gesture: only the outermost begin and end reach the parameter. Whatever is still open
-// when the editor closes mid-drag is ended then, so no host is left with a begin alone.
+// The change gestures the editor's controls hold open, one count per parameter. Only the
+// outermost begin and end reach the parameter, so a host gets whole, unnested pairs even
+// where a control's notifications overlap (an accessibility client may set a slider in
+// the middle of a drag). Whatever is still open when the editor closes mid-drag is ended
+// then, so no host is left with a begin alone.
 class ChangeGestures
 {
 public:

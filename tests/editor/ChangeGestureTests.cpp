@@ -62,14 +62,14 @@ namespace
         slider.mouseWheelMove (mouseOn (slider, 0.5, {}, 0), wheel);
     }
 
-    // The second press of a double-click arrives before the double-click itself.
+    // As the window delivers it: the double-click follows the second release.
     void doubleClick (juce::Slider& slider)
     {
         press (slider, 0.9);
         release (slider, 0.9);
         press (slider, 0.9, 2);
-        slider.mouseDoubleClick (mouseOn (slider, 0.9, leftButton, 2));
         release (slider, 0.9);
+        slider.mouseDoubleClick (mouseOn (slider, 0.9, {}, 2));
     }
 }
 
@@ -98,8 +98,9 @@ TEST_F (ChangeGesture, EveryWayOfMovingABarIsFramedByOneBeginAndOneEnd)
         { "drag", 3, drag, { "begin drive", "value drive", "value drive", "value drive", "end drive" } },
         { "drag of an integer bar", 5, drag, { "begin tone", "value tone", "value tone", "value tone", "end tone" } },
         { "wheel", 0, turnWheel, { "begin mix", "value mix", "end mix" } },
-        // The first click moves the bar, the second resets it: two gestures, not one nested in another.
-        { "double-click", 7, doubleClick, { "begin symmetry", "value symmetry", "end symmetry", "begin symmetry", "value symmetry", "end symmetry" } },
+        // The first click moves the bar, the second lands where it already is, the reset
+        // returns it: three gestures, none inside another.
+        { "double-click", 7, doubleClick, { "begin symmetry", "value symmetry", "end symmetry", "begin symmetry", "end symmetry", "begin symmetry", "value symmetry", "end symmetry" } },
     };
 
     for (const auto& c : cases)

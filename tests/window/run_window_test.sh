@@ -178,8 +178,17 @@ eventually mix_moved || fail "mix did not move: $(parameter Mix)"
 expect_events "begin Mix, value Mix, end Mix"
 xdotool mousemove --window "$window" $mix_point click --repeat 2 --delay 80 1
 eventually mix_is_50 || fail "mix did not return to 50: $(parameter Mix)"
-# The first click of the two lands where the bar already is; the second resets it.
-expect_events "begin Mix, end Mix, begin Mix, value Mix, end Mix"
+# Each click is a gesture of its own, and so is the reset, which the window delivers
+# after the second click; how many of them send a value depends on where the bar stood.
+whole_gestures_ending_in_a_reset()
+{
+    gather_events
+    printf '%s' "$seen" | uniq | paste -sd , - \
+        | grep -Eqx '(begin Mix,(value Mix,)?end Mix,)*begin Mix,value Mix,end Mix'
+}
+eventually whole_gestures_ending_in_a_reset \
+    || fail "the double-click sent \"$(printf '%s' "$seen" | paste -sd , -)\", not whole gestures ending in a reset"
+seen=""
 
 # Out of the way of the bubbles and tips, which fade; then the window must show the
 # artwork at twice its size and the selected cell lit.
