@@ -23,7 +23,7 @@ void ChangeGestures::end (juce::AudioProcessorParameter& parameter)
 {
     auto& depth = depths[(size_t) parameter.getParameterIndex()];
 
-    // An end without its begin (a slider's listener added mid-drag) is no gesture of ours.
+    // A host never gets an end without its begin.
     if (depth == 0)
         return;
 
