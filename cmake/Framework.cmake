@@ -3,6 +3,7 @@
 include("${CMAKE_CURRENT_LIST_DIR}/XmlParserMend.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/HostStateMend.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/Lv2WrapperMend.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/HostValueMend.cmake")
 
 if(WIN32)
     include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")
@@ -24,6 +25,7 @@ else()
 
     # The wrapper's own includes are relative to where it lies in the modules.
     krellform_mended_vst3_wrapper_text("${JUCE_MODULES_DIR}" vst3_wrapper_text)
+    krellform_mend_vst3_host_values(vst3_wrapper_text)
     string(REPLACE "#include \"../utility/" "#include \"${JUCE_MODULES_DIR}/juce_audio_plugin_client/utility/"
         vst3_wrapper_text "${vst3_wrapper_text}")
     krellform_write_framework_text("${mended_dir}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp" "${vst3_wrapper_text}")
@@ -31,9 +33,21 @@ else()
         "${mended_dir}" FILES VST3/juce_VST3_Wrapper.cpp
         TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
 
-    krellform_write_mended_lv2_wrapper("${JUCE_MODULES_DIR}" "${mended_dir}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+    krellform_mended_vst2_wrapper_text("${JUCE_MODULES_DIR}" vst2_wrapper_text)
+    string(REPLACE "#include \"../utility/" "#include \"${JUCE_MODULES_DIR}/juce_audio_plugin_client/utility/"
+        vst2_wrapper_text "${vst2_wrapper_text}")
+    krellform_write_framework_text("${mended_dir}/juce_audio_plugin_client/VST/juce_VST_Wrapper.cpp" "${vst2_wrapper_text}")
+    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_VST2.cpp
+        "${mended_dir}" FILES VST/juce_VST_Wrapper.cpp
+        TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
+
+    file(READ "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" lv2_wrapper_text)
+    krellform_mend_lv2_host_reports(lv2_wrapper_text)
+    krellform_mend_lv2_host_values(lv2_wrapper_text)
+    krellform_write_framework_text("${mended_dir}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" "${lv2_wrapper_text}")
     krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_LV2.cpp
-        "${mended_dir}" FILES LV2/juce_LV2_Client.cpp TARGETS juce_audio_plugin_client_LV2)
+        "${mended_dir}" FILES LV2/juce_LV2_Client.cpp
+        TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
 endif()
 
 # The JUCE modules the plug-in's own code is written against. Every binary that links

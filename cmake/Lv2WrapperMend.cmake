@@ -11,10 +11,10 @@
 #   (krellformLv2ParameterDetails: units, the filter mode's named choices).
 # Every build that makes the LV2 plug-in compiles the mended wrapper (cmake/Framework.cmake).
 
-# Writes the mended copy of modules_dir's LV2 wrapper to destination.
-function(krellform_write_mended_lv2_wrapper modules_dir destination)
+# Applies the mend to the LV2 wrapper's text in text_variable.
+function(krellform_mend_lv2_host_reports text_variable)
     set(wrapper_source juce_audio_plugin_client/LV2/juce_LV2_Client.cpp)
-    file(READ "${modules_dir}/${wrapper_source}" text)
+    set(text "${${text_variable}}")
 
     set(namespace_start "namespace juce\n{\nnamespace lv2_client\n{\n")
     set(details_declaration [=[
@@ -135,5 +135,5 @@ juce::String krellformLv2ParameterDetails (const juce::AudioProcessorParameter&)
     set(description_end_detailed "            os << krellformLv2ParameterDetails (param) << \" .\\n\\n\";\n        };\n")
     krellform_replace_exactly(text "${description_end}" "${description_end_detailed}" ${wrapper_source})
 
-    krellform_write_framework_text("${destination}" "${text}")
+    set(${text_variable} "${text}" PARENT_SCOPE)
 endfunction()

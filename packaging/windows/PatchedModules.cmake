@@ -1,6 +1,8 @@
 # A copy of Debian's JUCE modules in the build tree, with the one change 32-bit MinGW
-# needs, the mended XML parser every build compiles (cmake/XmlParserMend.cmake) and the
-# mended state readers (cmake/HostStateMend.cmake); the repository never holds JUCE itself.
+# needs, the mended XML parser every build compiles (cmake/XmlParserMend.cmake), the
+# mended state readers (cmake/HostStateMend.cmake) and the wrappers mended to ignore
+# host values that are not numbers (cmake/HostValueMend.cmake); the repository never
+# holds JUCE itself.
 #
 # juce_win32_ComSmartPtr.h sends 32-bit MinGW down its own branch, which declares
 # __uuidof specialisations inside whatever namespace a COM interface is declared in;
@@ -14,6 +16,8 @@ file(COPY "${debian_juce_modules_dir}/" DESTINATION "${JUCE_MODULES_DIR}"
     PATTERN "juce_win32_ComSmartPtr.h" EXCLUDE
     PATTERN "juce_XmlDocument.cpp" EXCLUDE
     PATTERN "juce_VST3_Wrapper.cpp" EXCLUDE
+    PATTERN "juce_VST_Wrapper.cpp" EXCLUDE
+    PATTERN "juce_LV2_Client.cpp" EXCLUDE
     PATTERN "juce_ValueTree.cpp" EXCLUDE
     PATTERN "juce_Variant.cpp" EXCLUDE)
 
@@ -27,6 +31,12 @@ krellform_write_framework_text("${JUCE_MODULES_DIR}/${com_header}" "${com_text}"
 krellform_write_mended_xml_parser("${debian_juce_modules_dir}" "${JUCE_MODULES_DIR}/juce_core/xml/juce_XmlDocument.cpp")
 
 krellform_mended_vst3_wrapper_text("${debian_juce_modules_dir}" vst3_wrapper_text)
+krellform_mend_vst3_host_values(vst3_wrapper_text)
 krellform_write_framework_text("${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp" "${vst3_wrapper_text}")
+krellform_mended_vst2_wrapper_text("${debian_juce_modules_dir}" vst2_wrapper_text)
+krellform_write_framework_text("${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST/juce_VST_Wrapper.cpp" "${vst2_wrapper_text}")
+file(READ "${debian_juce_modules_dir}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" lv2_wrapper_text)
+krellform_mend_lv2_host_values(lv2_wrapper_text)
+krellform_write_framework_text("${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" "${lv2_wrapper_text}")
 krellform_write_mended_variant_reader("${debian_juce_modules_dir}" "${JUCE_MODULES_DIR}/juce_core/containers/juce_Variant.cpp")
 krellform_write_mended_value_tree_reader("${debian_juce_modules_dir}" "${JUCE_MODULES_DIR}/juce_data_structures/values/juce_ValueTree.cpp")

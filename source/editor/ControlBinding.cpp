@@ -1,19 +1,58 @@
 #include "KrellformAudioProcessorEditor.h"
 
-// A moved slider writes its parameter at once; the assignment sends nothing when the
-// value is unchanged and begins no change gesture.
-void KrellformAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+juce::RangedAudioParameter& KrellformAudioProcessorEditor::parameterOf (const juce::Slider& slider) const
 {
     auto& p = audioProcessor;
+    const std::pair<const juce::Slider*, juce::RangedAudioParameter*> bars[] {
+        { &mixSlider, p.mixParam },
+        { &gainInSlider, p.gainInParam },
+        { &gainOutSlider, p.gainOutParam },
+        { &driveSlider, p.driveParam },
+        { &drive2Slider, p.drive2Param },
+        { &toneSlider, p.toneParam },
+        { &tonePostSlider, p.tonePostParam },
+        { &symmetrySlider, p.symmetryParam },
+    };
 
-    if (slider == &mixSlider) *p.mixParam = (float) slider->getValue();
-    if (slider == &gainInSlider) *p.gainInParam = (float) slider->getValue();
-    if (slider == &gainOutSlider) *p.gainOutParam = (float) slider->getValue();
-    if (slider == &driveSlider) *p.driveParam = (float) slider->getValue();
-    if (slider == &drive2Slider) *p.drive2Param = (float) slider->getValue();
-    if (slider == &toneSlider) *p.toneParam = (int) slider->getValue();
-    if (slider == &tonePostSlider) *p.tonePostParam = (int) slider->getValue();
-    if (slider == &symmetrySlider) *p.symmetryParam = (float) slider->getValue();
+    for (const auto& [bar, parameter] : bars)
+        if (bar == &slider)
+            return *parameter;
+
+    jassertfalse;
+    return *p.mixParam;
+}
+
+// A moved slider writes its parameter at once; the assignment sends nothing when the
+// value is unchanged.
+void KrellformAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    auto& parameter = parameterOf (*slider);
+
+    if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (&parameter))
+        *floatParameter = (float) slider->getValue();
+    else if (auto* intParameter = dynamic_cast<juce::AudioParameterInt*> (&parameter))
+        *intParameter = (int) slider->getValue();
+}
+
+// Drags, wheel steps and double-click resets all come framed by these, so hosts can
+// record them in touch or latch mode and undo each as one step.
+void KrellformAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+{
+    gestures.begin (parameterOf (*slider));
+}
+
+void KrellformAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
+{
+    gestures.end (parameterOf (*slider));
+}
+
+// One click is one gesture, whether or not it changes the mode.
+void KrellformAudioProcessorEditor::selectFilterMode (int mode)
+{
+    auto& parameter = *audioProcessor.filterModeParam;
+    gestures.begin (parameter);
+    parameter = mode;
+    gestures.end (parameter);
 }
 
 // Changes made elsewhere (automation, a restored state, another editor) reach the controls

@@ -75,7 +75,12 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProc
     for (auto& [button, mode, tooltip] : modeCells)
     {
         button.setRadioGroupId (1);
-        button.onClick = [this, selectedMode = mode] { *audioProcessor.filterModeParam = selectedMode; };
+        // Turning a cell on turns the lit one off, and that one reports a click as well:
+        // only the cell turned on stands for the user's click.
+        button.onClick = [this, &cell = button, selectedMode = mode] {
+            if (cell.getToggleState())
+                selectFilterMode (selectedMode);
+        };
         button.setAlpha (0.0f);
         button.setTooltip (tooltip);
         addAndMakeVisible (button);

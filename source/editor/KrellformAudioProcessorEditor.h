@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeGestures.h"
 #include "KrellformAudioProcessor.h"
 #include "KrellformLookAndFeel.h"
 
@@ -18,13 +19,19 @@ public:
 
 private:
     void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    void selectFilterMode (int mode);
     void timerCallback() override;
 
     void configureFloatSlider (juce::Slider& slider, juce::AudioParameterFloat* parameter, juce::String suffix);
     void configureIntSlider (juce::Slider& slider, juce::AudioParameterInt* parameter, double skewFactor, juce::String suffix);
+    juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
 
-    // Declared in construction order: the look-and-feel outlives the sliders that use it.
+    // Declared in construction order: the look-and-feel outlives the sliders that use it,
+    // and the open gestures are ended only once no control can begin another.
     KrellformAudioProcessor& audioProcessor;
+    ChangeGestures gestures { audioProcessor.getParameters() };
     KrellformLookAndFeel editorLookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 100 };
     juce::Image backgroundImage;

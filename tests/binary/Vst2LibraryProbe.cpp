@@ -1,6 +1,7 @@
 #include "BinaryProbes.h"
 #include "ExpectedIdentity.h"
 #include "LoadedModule.h"
+#include "NonFiniteValues.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -406,6 +407,35 @@ namespace
             }
         }
     }
+
+    // A host's NaN or infinity changes nothing: the parameter keeps its value, and the
+    // state never holds anything but numbers.
+    void checkNonFiniteValues (ProbeReport& report, Vst2Instance& instance)
+    {
+        report.beginCase ("values that are not numbers");
+        auto& effect = *instance.effect;
+
+        for (int index = 0; index < effect.numParams; ++index)
+        {
+            effect.setParameter (&effect, index, 0.25f);
+            const auto kept = effect.getParameter (&effect, index);
+            const auto state = instance.getChunk (0);
+
+            for (const auto& row : nonFiniteValues)
+            {
+                const auto what = "parameter " + std::to_string (index) + " set to " + row.name;
+                effect.setParameter (&effect, index, static_cast<float> (row.value));
+                report.expectEqual (effect.getParameter (&effect, index), kept, what + ": its value");
+                report.expect (instance.getChunk (0) == state, what + ": the state is kept");
+            }
+        }
+
+        // Finite values beyond the range are still limited to it.
+        effect.setParameter (&effect, 0, 1.5f);
+        report.expectEqual (effect.getParameter (&effect, 0), 1.0f, "parameter 0 set to 1.5");
+        effect.setParameter (&effect, 0, -0.5f);
+        report.expectEqual (effect.getParameter (&effect, 0), 0.0f, "parameter 0 set to -0.5");
+    }
 }
 
 void probeVst2Library (ProbeReport& report, const std::string& path)
@@ -440,4 +470,5 @@ void probeVst2Library (ProbeReport& report, const std::string& path)
     checkStateChunks (report, instance);
     checkDamagedChunks (report, instance);
     checkParameterTexts (report, instance);
+    checkNonFiniteValues (report, instance);
 }

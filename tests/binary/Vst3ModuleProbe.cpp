@@ -3,12 +3,17 @@
 #include "LoadedModule.h"
 #include "ModuleLifetime.h"
 #include "MemoryStream.h"
+#include "NonFiniteValues.h"
+#include "SingleParameterChange.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -430,6 +435,93 @@ namespace
         }
     }
 
+    Bytes stateOf (Vst::IComponent& component)
+    {
+        MemoryStream saved;
+        component.getState (&saved);
+        return saved.getContent();
+    }
+
+    // One short block of a steady signal, with the changes given; the output, both channels.
+    std::vector<float> processBlock (Vst::IAudioProcessor& processor, Vst::IParameterChanges& changes)
+    {
+        constexpr int32 numFrames = 64;
+        std::vector<float> left (numFrames, 0.5f), right (numFrames, -0.25f);
+        float* channels[] { left.data(), right.data() };
+
+        Vst::AudioBusBuffers inputBus {}, outputBus {};
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = outputBus.channelBuffers32 = channels;
+
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numFrames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputParameterChanges = &changes;
+        processor.process (data);
+
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    }
+
+    // A host's NaN or infinity changes nothing, whether the controller gets it or the
+    // processor among a block's changes: the parameter keeps its value, the controller
+    // shows it, the state never holds anything but numbers and the output stays finite.
+    void checkNonFiniteValues (ProbeReport& report, Vst::IComponent& component, Vst::IEditController& controller)
+    {
+        report.beginCase ("values that are not numbers");
+
+        Owned<Vst::IAudioProcessor> processor;
+        component.queryInterface (Vst::IAudioProcessor_iid, processor.out());
+        report.expect (processor.get() != nullptr, "the component processes audio");
+
+        if (processor.get() == nullptr)
+            return;
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 64, 48000.0 };
+        processor->setupProcessing (setup);
+        component.activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component.activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+        component.setActive (true);
+        processor->setProcessing (true);
+
+        for (int32 index = 0; index < controller.getParameterCount(); ++index)
+        {
+            Vst::ParameterInfo info {};
+            controller.getParameterInfo (index, info);
+            const auto title = toAscii (info.title);
+
+            // A value of the host's own first, on both sides.
+            controller.setParamNormalized (info.id, 0.25);
+            SingleParameterChange ownValue (info.id, 0.25);
+            processBlock (*processor.get(), ownValue);
+
+            const auto shown = controller.getParamNormalized (info.id);
+            const auto state = stateOf (component);
+
+            for (const auto& row : nonFiniteValues)
+            {
+                const auto what = title + " set to " + row.name;
+
+                report.expectEqual (controller.setParamNormalized (info.id, row.value), kResultOk, what + " by the controller is answered");
+                report.expectEqual (controller.getParamNormalized (info.id), shown, what + " by the controller: the value shown");
+                report.expect (stateOf (component) == state, what + " by the controller: the state is kept");
+
+                SingleParameterChange change (info.id, row.value);
+                const auto output = processBlock (*processor.get(), change);
+                report.expect (std::all_of (output.begin(), output.end(), [] (float sample) { return std::isfinite (sample); }),
+                               what + " in a block: the output is finite");
+                report.expect (stateOf (component) == state, what + " in a block: the state is kept");
+            }
+        }
+
+        processor->setProcessing (false);
+        component.setActive (false);
+    }
+
     void checkInstances (ProbeReport& report, IPluginFactory& factory)
     {
         report.beginCase ("component and controller");
@@ -469,6 +561,7 @@ namespace
             checkParameterTexts (report, *controller.get());
             checkState (report, *component.get());
             checkDamagedStates (report, *component.get());
+            checkNonFiniteValues (report, *component.get(), *controller.get());
 
             componentConnection->disconnect (controllerConnection.get());
             controllerConnection->disconnect (componentConnection.get());

@@ -1,37 +1,8 @@
 #include "EditorTestFixture.h"
+#include "ParameterLog.h"
 
 namespace
 {
-    // Counts what the editor sends: every parameter change and every change gesture.
-    struct ParameterTraffic : juce::AudioProcessorParameter::Listener
-    {
-        explicit ParameterTraffic (juce::AudioProcessor& processor)
-            : parameters (processor.getParameters())
-        {
-            for (auto* parameter : parameters)
-                parameter->addListener (this);
-        }
-
-        ~ParameterTraffic() override
-        {
-            for (auto* parameter : parameters)
-                parameter->removeListener (this);
-        }
-
-        void parameterValueChanged (int, float) override
-        {
-            ++writes;
-        }
-        void parameterGestureChanged (int, bool) override
-        {
-            ++gestures;
-        }
-
-        juce::Array<juce::AudioProcessorParameter*> parameters;
-        int writes = 0;
-        int gestures = 0;
-    };
-
     // What a mouse movement on a bar hands to the editor.
     void moveByUser (juce::Slider& slider, double value)
     {
@@ -48,7 +19,7 @@ protected:
         EXPECT_TRUE (waitForPoll());
     }
 
-    ParameterTraffic traffic { processor };
+    ParameterLog traffic { processor };
 };
 
 TEST_F (ControlBinding, OpeningAndPollingWriteNothingWhileParametersMoveUnderneath)
@@ -70,7 +41,7 @@ TEST_F (ControlBinding, OpeningAndPollingWriteNothingWhileParametersMoveUndernea
     }
 
     EXPECT_DOUBLE_EQ (sliders()[0]->getValue(), 10.0);
-    EXPECT_EQ (traffic.writes, 0);
+    EXPECT_EQ (traffic.writes(), 0);
 }
 
 TEST_F (ControlBinding, PollingShowsTheValueSnappedButLeavesTheParameterExact)
@@ -80,7 +51,7 @@ TEST_F (ControlBinding, PollingShowsTheValueSnappedButLeavesTheParameterExact)
 
     EXPECT_DOUBLE_EQ (sliders()[1]->getValue(), 12.35);
     EXPECT_NEAR (processor.gainInParam->get(), 12.345f, 1.0e-4f);
-    EXPECT_EQ (traffic.writes, 0);
+    EXPECT_EQ (traffic.writes(), 0);
 }
 
 TEST_F (ControlBinding, EachBarWritesItsOwnParameterOnce)
@@ -104,14 +75,14 @@ TEST_F (ControlBinding, EachBarWritesItsOwnParameterOnce)
 
     for (const auto& c : cases)
     {
-        const auto writesBefore = traffic.writes;
+        const auto writesBefore = traffic.writes();
         moveByUser (*sliders()[c.bar], c.value);
 
-        EXPECT_EQ (traffic.writes, writesBefore + 1) << "bar " << c.bar;
+        EXPECT_EQ (traffic.writes(), writesBefore + 1) << "bar " << c.bar;
         EXPECT_NEAR (c.parameter->convertFrom0to1 (c.parameter->getValue()), c.expected, 1.0e-3f) << "bar " << c.bar;
     }
 
-    EXPECT_EQ (traffic.gestures, 0);
+    EXPECT_EQ (traffic.gestures(), 0);
 }
 
 TEST_F (ControlBinding, MovingToTheValueTheParameterHoldsWritesNothing)
@@ -123,7 +94,7 @@ TEST_F (ControlBinding, MovingToTheValueTheParameterHoldsWritesNothing)
     moveByUser (*sliders()[0], 25.0);
     moveByUser (*sliders()[6], 440.0);
 
-    EXPECT_EQ (traffic.writes, 0);
+    EXPECT_EQ (traffic.writes(), 0);
 }
 
 TEST_F (ControlBinding, DoubleClickValueIsWrittenLikeAnyMove)
@@ -132,7 +103,7 @@ TEST_F (ControlBinding, DoubleClickValueIsWrittenLikeAnyMove)
     moveByUser (*sliders()[5], sliders()[5]->getDoubleClickReturnValue());
 
     EXPECT_EQ (processor.toneParam->get(), 20);
-    EXPECT_EQ (traffic.writes, 2);
+    EXPECT_EQ (traffic.writes(), 2);
 }
 
 TEST_F (ControlBinding, ClickingTheLitCellWritesNothingAndAnotherCellWritesItsMode)
@@ -144,13 +115,13 @@ TEST_F (ControlBinding, ClickingTheLitCellWritesNothingAndAnotherCellWritesItsMo
     modeCells()[2]->triggerClick();
     ASSERT_TRUE (dispatchUntil ([this] { return processor.filterModeParam->get() == 2; }));
 
-    EXPECT_EQ (traffic.writes, 1);
-    EXPECT_EQ (traffic.gestures, 0);
+    EXPECT_EQ (traffic.writes(), 1);
+    EXPECT_EQ (traffic.gestures(), 4); // a begin and an end per click
     EXPECT_FALSE (modeCells()[0]->getToggleState());
     EXPECT_FALSE (modeCells()[1]->getToggleState());
     EXPECT_TRUE (modeCells()[2]->getToggleState());
 
     modeCells()[1]->triggerClick();
     ASSERT_TRUE (dispatchUntil ([this] { return processor.filterModeParam->get() == 1; }));
-    EXPECT_EQ (traffic.writes, 2);
+    EXPECT_EQ (traffic.writes(), 2);
 }

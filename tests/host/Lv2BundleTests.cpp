@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace
@@ -262,4 +263,31 @@ TEST_F (Lv2Bundle, StateRoundTripsThroughTheStateInterface)
     EXPECT_EQ (restoredState.toString(), state.toString());
     EXPECT_FLOAT_EQ (findParameter (*restored, "des:urn:tarnwicksound:krellform:mix")->getValue(), 0.25f);
     EXPECT_FLOAT_EQ (findParameter (*restored, "des:urn:tarnwicksound:krellform:filtermode")->getValue(), 1.0f);
+}
+
+// A NaN from the host leaves the plug-in's value as it was, so its state holds only numbers.
+// (The framework's host limits an infinity to the range before it sends anything.)
+TEST_F (Lv2Bundle, IgnoresAValueThatIsNotANumber)
+{
+    auto instance = createKrellform();
+    ASSERT_NE (instance, nullptr);
+
+    for (const auto* id : { "des:urn:tarnwicksound:krellform:mix", "des:urn:tarnwicksound:krellform:tone",
+                            "des:urn:tarnwicksound:krellform:filtermode" })
+    {
+        auto* parameter = findParameter (*instance, id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (0.25f);
+        processOneBlock (*instance);
+
+        juce::MemoryBlock kept;
+        instance->getStateInformation (kept);
+
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        processOneBlock (*instance);
+
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        EXPECT_EQ (state.toString(), kept.toString()) << id;
+    }
 }

@@ -1,8 +1,11 @@
-// A minimal host for the window test: loads a built VST3, keeps it processing silence on
+// A minimal host for the window test: loads a built VST3 or VST2, keeps it processing silence on
 // an audio thread and shows its editor in a top-level window titled "Krellform window test".
 // It prints "window <X window id>", then answers commands from stdin:
 //   report  prints "parameter <name> <normalised value>" per parameter, then "end"
-//   quit    closes the window and exits
+//   events  prints what the plug-in sent since the last "events", in order, one
+//           "event begin|value|end <name>" line each (gestures and values), then "end"
+//   quit    closes the window, prints what the plug-in sent meanwhile as "events" does,
+//           and exits
 // With --layout instead, it prints the window rectangles of the editor's controls as
 // shell assignments (bar_<index>, cell_<mode>: "x y width height"), for the pointer.
 
@@ -16,19 +19,25 @@
 
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::String& path, juce::String& error)
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& path, juce::String& error)
     {
-        juce::VST3PluginFormat format;
+        std::unique_ptr<juce::AudioPluginFormat> format;
+
+        if (path.endsWithIgnoreCase (".vst3"))
+            format = std::make_unique<juce::VST3PluginFormat>();
+        else
+            format = std::make_unique<juce::VSTPluginFormat>();
+
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, path);
+        format->findAllTypesForFile (types, path);
 
         if (types.isEmpty())
         {
-            error = "no VST3 plug-in found in " + path;
+            error = "no " + format->getName() + " plug-in found in " + path;
             return {};
         }
 
-        return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        return format->createInstanceFromDescription (*types[0], 48000.0, 512, error);
     }
 
     class EditorWindow : public juce::DocumentWindow
@@ -83,6 +92,55 @@ namespace
         std::thread thread;
     };
 
+    // What the plug-in tells its host about its parameters, as the host receives it.
+    class ParameterEvents : private juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit ParameterEvents (juce::AudioProcessor& processor)
+            : parameters (processor.getParameters())
+        {
+            for (auto* parameter : parameters)
+                parameter->addListener (this);
+        }
+
+        ~ParameterEvents() override
+        {
+            for (auto* parameter : parameters)
+                parameter->removeListener (this);
+        }
+
+        void printAndForget()
+        {
+            const juce::ScopedLock lock (eventsLock);
+
+            for (const auto& event : events)
+                std::cout << "event " << event << "\n";
+
+            std::cout << "end" << std::endl;
+            events.clear();
+        }
+
+    private:
+        void parameterValueChanged (int index, float) override
+        {
+            add ("value", index);
+        }
+        void parameterGestureChanged (int index, bool starting) override
+        {
+            add (starting ? "begin" : "end", index);
+        }
+
+        void add (const char* kind, int index)
+        {
+            const juce::ScopedLock lock (eventsLock);
+            events.add (juce::String (kind) + " " + parameters[index]->getName (100).removeCharacters (" "));
+        }
+
+        const juce::Array<juce::AudioProcessorParameter*> parameters;
+        juce::CriticalSection eventsLock;
+        juce::StringArray events;
+    };
+
     void report (juce::AudioProcessor& processor)
     {
         for (auto* parameter : processor.getParameters())
@@ -112,7 +170,7 @@ int main (int argc, char* argv[])
 {
     if (argc != 2)
     {
-        std::cerr << "usage: " << argv[0] << " <Krellform.vst3> | --layout\n";
+        std::cerr << "usage: " << argv[0] << " <Krellform.vst3 | Krellform.so> | --layout\n";
         return 2;
     }
 
@@ -125,7 +183,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI gui;
 
     juce::String error;
-    auto plugin = loadVst3 (juce::String::fromUTF8 (argv[1]), error);
+    auto plugin = loadPlugin (juce::String::fromUTF8 (argv[1]), error);
 
     if (plugin == nullptr)
     {
@@ -137,6 +195,7 @@ int main (int argc, char* argv[])
     plugin->prepareToPlay (48000.0, 512);
 
     {
+        ParameterEvents events (*plugin);
         SilenceProcessing audio (*plugin);
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
 
@@ -150,12 +209,16 @@ int main (int argc, char* argv[])
         std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
 
         // Commands arrive on stdin; they are carried out on the message thread.
-        std::thread commands ([&plugin] {
+        std::thread commands ([&plugin, &events] {
             std::string line;
 
             while (std::getline (std::cin, line) && line != "quit")
+            {
                 if (line == "report")
                     juce::MessageManager::callAsync ([&plugin] { report (*plugin); });
+                else if (line == "events")
+                    juce::MessageManager::callAsync ([&events] { events.printAndForget(); });
+            }
 
             juce::MessageManager::getInstance()->stopDispatchLoop();
         });
@@ -165,6 +228,7 @@ int main (int argc, char* argv[])
 
         window.clearContentComponent();
         editor.reset();
+        events.printAndForget();
     }
 
     plugin->releaseResources();
