@@ -266,14 +266,15 @@ TEST_F (Lv2Bundle, StateRoundTripsThroughTheStateInterface)
 }
 
 // A NaN from the host leaves the plug-in's value as it was, so its state holds only numbers.
-// (The framework's host limits an infinity to the range before it sends anything.)
+// (The framework's host limits an infinity to the range before it sends anything, and the
+// whole-number parameters travel as atom:Int, which holds no NaN.)
 TEST_F (Lv2Bundle, IgnoresAValueThatIsNotANumber)
 {
     auto instance = createKrellform();
     ASSERT_NE (instance, nullptr);
 
-    for (const auto* id : { "des:urn:tarnwicksound:krellform:mix", "des:urn:tarnwicksound:krellform:tone",
-                            "des:urn:tarnwicksound:krellform:filtermode" })
+    for (const auto* id : { "des:urn:tarnwicksound:krellform:mix", "des:urn:tarnwicksound:krellform:drive",
+                            "des:urn:tarnwicksound:krellform:symmetry" })
     {
         auto* parameter = findParameter (*instance, id);
         ASSERT_NE (parameter, nullptr) << id;
