@@ -1,10 +1,12 @@
 // krellform-render: renders audio through the Krellform plug-in, hosted as a DAW hosts
 // it. See renderUsage for the command line.
 
+#include "DefaultPlugin.h"
 #include "DemonstrationSignal.h"
 #include "HostedPlugin.h"
 #include "InputFile.h"
 #include "InterruptCleanup.h"
+#include "KrellformIdentity.h"
 #include "OutputClashes.h"
 #include "OutputFile.h"
 #include "ParameterUnits.h"
@@ -52,10 +54,16 @@ namespace
             return 0;
         }
 
+        if (options.showVersion)
+        {
+            std::cout << "krellform-render (" KRELLFORM_PRODUCT_NAME ") " KRELLFORM_VERSION_TEXT "\n";
+            return 0;
+        }
+
         refuseClashingFiles (options);
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
-        const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
+        const auto pluginFile = options.pluginFile ? *options.pluginFile : findDefaultPlugin();
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
         const auto ranges = readParameterRanges (plugin.getInstance());
         const auto renders = options.inputFile || !options.showInfo;

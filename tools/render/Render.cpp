@@ -6,7 +6,6 @@ void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int
     const auto totalFrames = source.getLengthInFrames();
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer noMidi;
 
     for (juce::int64 done = 0; done < totalFrames;)
     {
@@ -14,7 +13,7 @@ void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, numFrames);
 
         source.read (block, numFrames);
-        plugin.getInstance().processBlock (block, noMidi);
+        plugin.process (block);
         output.write (block, numFrames);
 
         done += numFrames;
