@@ -162,9 +162,9 @@ TEST_P (RenderToolNamedPlugin, HostsExactlyThatOneWhateverIsInstalled)
                                              "--format", "float",
                                              scratch.path ("in.wav") };
 
-    auto alone = render;
-    alone.push_back (scratch.path ("alone.wav"));
-    ASSERT_EQ (runRenderTool (alone).exitCode, 0);
+    auto reference = render;
+    reference.push_back (scratch.path ("reference.wav"));
+    ASSERT_EQ (runRenderTool (reference).exitCode, 0);
 
     const Machine machine (scratch);
 
@@ -181,7 +181,7 @@ TEST_P (RenderToolNamedPlugin, HostsExactlyThatOneWhateverIsInstalled)
 
     ASSERT_NE (result.exitCode, 77) << "could not stage the system's plug-in folders: " << result.output;
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_TRUE (bytesOf (scratch.file ("among-copies.wav")) == bytesOf (scratch.file ("alone.wav")));
+    EXPECT_TRUE (bytesOf (scratch.file ("among-copies.wav")) == bytesOf (scratch.file ("reference.wav")));
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, RenderToolNamedPlugin,
