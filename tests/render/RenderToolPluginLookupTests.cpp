@@ -325,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P (
         DefaultCase { "BesideTheToolALinkLeadsTo", { Place::besideTheTool, Place::userFolder }, Call::throughLink, Place::besideTheTool },
         DefaultCase { "BesideTheToolFoundOnPath", { Place::besideTheTool, Place::userFolder }, Call::byNameOnPath, Place::besideTheTool },
         DefaultCase { "UserFolderBeforeTheSystems", { Place::userFolder, Place::systemFolder, Place::localSystemFolder }, Call::byNameOnPath, Place::userFolder },
-        DefaultCase { "SystemFolder", { Place::systemFolder, Place::localSystemFolder }, Call::throughLink, Place::systemFolder },
-        DefaultCase { "LocalSystemFolderLast", { Place::localSystemFolder }, Call::byPath, Place::localSystemFolder }),
+        DefaultCase { "UsrLocalLibBeforeUsrLib", { Place::systemFolder, Place::localSystemFolder }, Call::throughLink, Place::localSystemFolder },
+        DefaultCase { "UsrLibLast", { Place::systemFolder }, Call::byPath, Place::systemFolder }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 TEST_F (RenderToolWithoutPlugin, NamesEveryPlaceLookedIn)
@@ -337,7 +337,7 @@ TEST_F (RenderToolWithoutPlugin, NamesEveryPlaceLookedIn)
     EXPECT_EQ (result.exitCode, 1) << result.output;
     const auto message = "no Krellform.vst3 found (looked for " + prefix.getFullPathName() + "/lib/vst3/Krellform.vst3, "
                          + machine.home.getFullPathName()
-                         + "/.vst3/Krellform.vst3, /usr/lib/vst3/Krellform.vst3, /usr/local/lib/vst3/Krellform.vst3)";
+                         + "/.vst3/Krellform.vst3, /usr/local/lib/vst3/Krellform.vst3, /usr/lib/vst3/Krellform.vst3)";
     EXPECT_NE (result.output.find (message.toStdString()), std::string::npos) << result.output;
     EXPECT_TRUE (output.fileNames().isEmpty());
 }
@@ -349,7 +349,7 @@ TEST (RenderToolHelp, NamesThePlacesInTheOrderSearched)
 
     size_t previous = 0;
 
-    for (const auto* place : { "lib/vst3 beside the bin folder", "~/.vst3", "/usr/lib/vst3", "/usr/local/lib/vst3" })
+    for (const auto* place : { "lib/vst3 beside the bin folder", "~/.vst3", "/usr/local/lib/vst3", "/usr/lib/vst3" })
     {
         const auto at = result.output.find (place);
         ASSERT_NE (at, std::string::npos) << place << " missing from:\n"

@@ -12,21 +12,21 @@ namespace
     {
         return juce::File ("/proc/self/exe").getLinkedTarget();
     }
-}
 
-juce::Array<juce::File> defaultPluginSearchOrder()
-{
     // Installed, the tool lives in bin/ beside lib/vst3/ (/usr/bin and /usr/lib/vst3 of the
     // Debian package, bin/ and lib/ of the tarball); the build tree lays itself out alike.
-    return { realExecutable().getParentDirectory().getSiblingFile ("lib/vst3").getChildFile (bundleName),
-             juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (bundleName),
-             juce::File ("/usr/lib/vst3").getChildFile (bundleName),
-             juce::File ("/usr/local/lib/vst3").getChildFile (bundleName) };
+    juce::Array<juce::File> searchOrder()
+    {
+        return { realExecutable().getParentDirectory().getSiblingFile ("lib/vst3").getChildFile (bundleName),
+                 juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (bundleName),
+                 juce::File ("/usr/local/lib/vst3").getChildFile (bundleName),
+                 juce::File ("/usr/lib/vst3").getChildFile (bundleName) };
+    }
 }
 
 juce::File findDefaultPlugin()
 {
-    const auto candidates = defaultPluginSearchOrder();
+    const auto candidates = searchOrder();
 
     for (const auto& candidate : candidates)
         if (candidate.exists())

@@ -14,7 +14,7 @@ const char* const renderUsage =
     "                      the first Krellform.vst3 found: the one installed with\n"
     "                      this tool (lib/vst3 beside the bin folder that really\n"
     "                      holds it, links followed), then the user's ~/.vst3, then\n"
-    "                      the system's /usr/lib/vst3, then /usr/local/lib/vst3\n"
+    "                      the system's /usr/local/lib/vst3, then /usr/lib/vst3\n"
     "  --set ID=VALUE      set a parameter in its own units, e.g. --set drive=12\n"
     "  --state FILE        load a state saved by --save-state through any of the\n"
     "                      plug-in's formats, or its bare state block, before --set\n"
