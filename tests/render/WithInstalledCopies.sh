@@ -1,8 +1,8 @@
 #!/bin/sh
-# Runs the render tool's tests on a machine that has copies of the plug-ins installed
-# where the Debian package puts them (/usr/lib/vst3, /usr/lib/vst, /usr/lib/lv2) and
-# where a user copies them (~/.vst3, ~/.vst, ~/.lv2), staged for this run alone (see
-# WithPluginFolders.sh): the tests pass only if no copy stands in for the build tree's.
+# Runs a test executable on a machine that has copies of the plug-ins installed where the
+# Debian package puts them (/usr/lib/vst3, /usr/lib/vst, /usr/lib/lv2) and where a user
+# copies them (~/.vst3, ~/.vst, ~/.lv2), staged for this run alone (see
+# WithPluginFolders.sh): its tests of the build tree's plug-ins must pass all the same.
 # Needs root; exits 77 without.
 #
 #   sh WithInstalledCopies.sh VST3_BUNDLE VST2_LIBRARY LV2_BUNDLE TESTS [ARGUMENTS...]
