@@ -4,6 +4,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/XmlParserMend.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/HostStateMend.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/Lv2WrapperMend.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/HostValueMend.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/Lv2HostSearchMend.cmake")
 
 if(WIN32)
     include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")
@@ -22,6 +23,11 @@ else()
         "${mended_dir}/juce_data_structures/values/juce_ValueTree.cpp")
     krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_data_structures juce_data_structures.cpp "${mended_dir}"
         FILES values/juce_ValueTree.cpp TARGETS juce_data_structures)
+
+    krellform_write_mended_lv2_host("${JUCE_MODULES_DIR}"
+        "${mended_dir}/juce_audio_processors/format_types/juce_LV2PluginFormat.cpp")
+    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_processors juce_audio_processors.cpp "${mended_dir}"
+        FILES format_types/juce_LV2PluginFormat.cpp TARGETS juce_audio_processors)
 
     # The wrapper's own includes are relative to where it lies in the modules.
     krellform_mended_vst3_wrapper_text("${JUCE_MODULES_DIR}" vst3_wrapper_text)

@@ -17,6 +17,8 @@ KRELLFORM_TEST_PACKAGES=(
     ardour jalv jackd2 xauth
     # The editor in a real window: X server, window manager, X input, screenshots.
     xvfb openbox xdotool x11-apps x11-utils imagemagick
+    # Plug-in folders and small disks staged in a private mount namespace.
+    util-linux mount
 )
 
 # The Linux packages (scripts/package.sh) and their check: CPack's DEB generator finds the

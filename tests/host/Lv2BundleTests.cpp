@@ -18,11 +18,11 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
-            // The framework's host also reads the user's ~/.lv2, where an installed copy
-            // would shadow the bundle under test: give this process an empty home.
-            static juce::TemporaryFile emptyHome;
-            emptyHome.getFile().createDirectory();
-            setenv ("HOME", emptyHome.getFile().getFullPathName().toRawUTF8(), 1);
+            // The framework's host keeps the first bundle it reads under a URI, and would
+            // read the installed copies in ~/.lv2 and /usr/lib/lv2 before the one under
+            // test: it reads the folders of LV2_PATH instead (cmake/Lv2HostSearchMend.cmake),
+            // here none.
+            setenv ("LV2_PATH", "", 1);
         }
 
         void SetUp() override

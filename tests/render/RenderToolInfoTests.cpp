@@ -2,6 +2,7 @@
 // plug-in's own units.
 
 #include "HostedPlugin.h"
+#include "KrellformIdentity.h"
 #include "RenderToolRun.h"
 #include "StateBlocks.h"
 #include "TestSignals.h"
@@ -150,4 +151,12 @@ TEST (PluginInfo, WithInputAndOutputShowsTheValuesAndRenders)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_NEAR (shownValue (result.output, "drive2"), 7.5, 1.0e-4) << result.output;
     EXPECT_EQ (shapeOf (readAudioFile (scratch.file ("out.wav"))), (AudioFileShape { false, 24, 48000.0, 2, 2000 }));
+}
+
+TEST (RenderToolVersion, PrintsTheProductVersionAndLoadsNothing)
+{
+    // A plug-in that does not exist shows that nothing is loaded for it.
+    const auto result = runRenderTool ({ "--version", "--plugin", "/nonexistent/Krellform.vst3" });
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.output, "krellform-render (" KRELLFORM_PRODUCT_NAME ") " KRELLFORM_VERSION_TEXT "\n");
 }

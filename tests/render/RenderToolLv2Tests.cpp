@@ -1,5 +1,5 @@
 // The tool hosts the LV2 bundle as it hosts the VST3: the same settings, set directly or
-// through a state saved in either format, render the same bytes.
+// through a state saved in either format, render the same bytes, in stereo and in mono.
 
 #include "HostedPlugin.h"
 #include "RenderToolRun.h"
@@ -79,6 +79,26 @@ INSTANTIATE_TEST_SUITE_P (Settings, RenderToolHostingLv2,
                           testing::Values (Lv2Case { "SetDirectly", "set" }, Lv2Case { "FromVst3State", "Vst3" },
                                            Lv2Case { "FromLv2State", "Lv2" }),
                           [] (const auto& param) { return std::string (param.param.name); });
+
+// The bundle's ports are stereo: a mono file goes in on both and comes back from one,
+// which is exactly the VST3's mono render, the last, shorter block included.
+TEST (RenderToolHostingLv2, RendersMonoLikeTheVst3)
+{
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("mono.wav"), FileType::wav, TestSignals::noise (1, 6001, 0.8f), 48000.0, 24);
+
+    for (const auto* format : { "Vst3", "Lv2" })
+    {
+        auto arguments = settings;
+        arguments.insert (arguments.end(), { "--plugin", deliverable (format), "--format", "float", "--block", "300",
+                                             scratch.path ("mono.wav"), scratch.path (juce::String (format) + ".wav") });
+        const auto result = runRenderTool (arguments);
+        ASSERT_EQ (result.exitCode, 0) << format << ": " << result.output;
+    }
+
+    EXPECT_EQ (shapeOf (readAudioFile (scratch.file ("Lv2.wav"))), (AudioFileShape { true, 32, 48000.0, 1, 6001 }));
+    EXPECT_TRUE (bytesOf (scratch.file ("Lv2.wav")) == bytesOf (scratch.file ("Vst3.wav")));
+}
 
 TEST (RenderToolHostingLv2, InfoNamesTheFormatAndTheValues)
 {

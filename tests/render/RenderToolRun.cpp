@@ -20,12 +20,36 @@ ToolResult runRenderTool (const std::vector<juce::String>& arguments)
 
 ToolResult runRenderToolThrough (const std::vector<juce::String>& launcher, const std::vector<juce::String>& arguments)
 {
+    return runToolCopyThrough (launcher, KRELLFORM_RENDER_TOOL, arguments);
+}
+
+namespace
+{
+    // The words before a copy of the tool's binary: empty unless cross-built.
+    juce::StringArray emulator()
+    {
+        return juce::StringArray::fromTokens (KRELLFORM_CHILD_EMULATOR, "|", "");
+    }
+}
+
+bool toolRunsUnderAnEmulator()
+{
+    return !emulator().isEmpty();
+}
+
+ToolResult runToolCopyThrough (const std::vector<juce::String>& launcher, const juce::String& program,
+                               const std::vector<juce::String>& arguments)
+{
     juce::StringArray commandLine;
 
     for (const auto& word : launcher)
         commandLine.add (word);
 
-    commandLine.add (KRELLFORM_RENDER_TOOL);
+    // The built tool's own launcher already starts it under the emulator.
+    if (program != KRELLFORM_RENDER_TOOL)
+        commandLine.addArray (emulator());
+
+    commandLine.add (program);
 
     for (const auto& argument : arguments)
         commandLine.add (argument);
@@ -33,7 +57,7 @@ ToolResult runRenderToolThrough (const std::vector<juce::String>& launcher, cons
     juce::ChildProcess tool;
 
     if (!tool.start (commandLine))
-        return { -1, "could not start " KRELLFORM_RENDER_TOOL };
+        return { -1, "could not start " + program.toStdString() };
 
     auto output = tool.readAllProcessOutput().toStdString();
 

@@ -40,6 +40,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ToolCommandLine)
 };
 
+// Another copy of the tool's binary, or its name for the launcher to find, started
+// through a launcher as above (and under the emulator in a cross build).
+ToolResult runToolCopyThrough (const std::vector<juce::String>& launcher, const juce::String& program,
+                               const std::vector<juce::String>& arguments);
+
+// True in a cross build, where the tool only starts under an emulator.
+bool toolRunsUnderAnEmulator();
+
 // The same with stdout and stderr on a pseudo-terminal, as in an interactive shell.
 ToolResult runRenderToolOnTerminal (const std::vector<juce::String>& arguments);
 

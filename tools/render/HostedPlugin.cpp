@@ -19,12 +19,19 @@ namespace
         return file.isDirectory() && file.hasFileExtension ("lv2");
     }
 
-    // The framework's LV2 host reads every bundle in the user's ~/.lv2 as it starts, where an
-    // installed copy with the same URI would be hosted in place of the bundle named; it also
-    // writes the LV2 definitions it carries into a temporary folder, here put inside the
-    // tool's own scratch folder so that an interrupted run leaves nothing behind.
-    std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatWithoutUserBundles (const juce::File& scratchFolder)
+    // The framework's LV2 host reads the folders of LV2_PATH as it starts (see
+    // cmake/Lv2HostSearchMend.cmake), and keeps the first plug-in it finds under a URI: shown
+    // a folder that holds only the bundle named, it cannot take a copy installed elsewhere
+    // under the same URI instead. It also writes the LV2 definitions it carries into a
+    // temporary folder, here inside the tool's own scratch folder, so that an interrupted
+    // run leaves nothing behind.
+    std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatForBundleAlone (const juce::File& bundle,
+                                                                        const juce::File& scratchFolder)
     {
+        const auto folderOfItsOwn = scratchFolder.getChildFile ("bundle");
+        folderOfItsOwn.createDirectory();
+        bundle.createSymbolicLink (folderOfItsOwn.getChildFile (bundle.getFileName()), true);
+
         const auto valueOf = [] (const char* name) {
             const auto* value = std::getenv (name);
             return value != nullptr ? std::optional<std::string> (value) : std::nullopt;
@@ -36,33 +43,21 @@ namespace
                 unsetenv (name);
         };
 
-        const auto homeBefore = valueOf ("HOME"), temporaryBefore = valueOf ("TMPDIR");
-        const auto emptyHome = scratchFolder.getChildFile ("home");
-        emptyHome.createDirectory();
-        setenv ("HOME", emptyHome.getFullPathName().toRawUTF8(), 1);
+        const auto searchBefore = valueOf ("LV2_PATH"), temporaryBefore = valueOf ("TMPDIR");
+        setenv ("LV2_PATH", folderOfItsOwn.getFullPathName().toRawUTF8(), 1);
         setenv ("TMPDIR", scratchFolder.getFullPathName().toRawUTF8(), 1);
         auto format = std::make_unique<juce::LV2PluginFormat>();
-        restore ("HOME", homeBefore);
+        restore ("LV2_PATH", searchBefore);
         restore ("TMPDIR", temporaryBefore);
-        emptyHome.deleteRecursively();
         return format;
     }
 
-    // LV2 plug-ins are known by URI, not by file: the bundle is loaded from a folder of its
-    // own, and the plug-ins that appear with it are its plug-ins.
-    juce::PluginDescription describeLv2Bundle (juce::LV2PluginFormat& format, const juce::File& bundle,
-                                               const juce::File& link)
+    // LV2 plug-ins are known by URI, not by file: the plug-ins the host knows are those of
+    // the bundle.
+    juce::PluginDescription describeLv2Bundle (juce::LV2PluginFormat& format, const juce::File& bundle)
     {
-        const auto known = format.searchPathsForPlugins ({}, false, false);
-        const auto folderOfItsOwn = link.getParentDirectory();
-        folderOfItsOwn.createDirectory();
-        bundle.createSymbolicLink (link, true);
-
-        for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (folderOfItsOwn.getFullPathName()), false, false))
+        for (const auto& uri : format.searchPathsForPlugins ({}, false, false))
         {
-            if (known.contains (uri))
-                continue;
-
             juce::OwnedArray<juce::PluginDescription> found;
             format.findAllTypesForFile (found, uri);
 
@@ -70,8 +65,7 @@ namespace
                 return *found.getFirst();
         }
 
-        throw renderFailed ("cannot load plug-in " + pathOf (bundle)
-                            + ": no LV2 plug-in in it that loads on this system and is not installed elsewhere under the same URI");
+        throw renderFailed ("cannot load plug-in " + pathOf (bundle) + ": no LV2 plug-in in it that loads on this system");
     }
 
     juce::PluginDescription describePlugin (juce::AudioPluginFormatManager& formats, const juce::File& pluginFile)
@@ -105,8 +99,8 @@ HostedPlugin::HostedPlugin (const juce::File& pluginFile, double sampleRate, int
     {
         registerUnfinishedFile (lv2Folder.getFile().getFullPathName().toRawUTF8());
         lv2Folder.getFile().createDirectory();
-        auto lv2 = makeLv2FormatWithoutUserBundles (lv2Folder.getFile());
-        description = describeLv2Bundle (*lv2, pluginFile, lv2Folder.getFile().getChildFile ("bundle").getChildFile (pluginFile.getFileName()));
+        auto lv2 = makeLv2FormatForBundleAlone (pluginFile, lv2Folder.getFile());
+        description = describeLv2Bundle (*lv2, pluginFile);
         formats.addFormat (lv2.release());
     }
     else
@@ -129,45 +123,45 @@ HostedPlugin::~HostedPlugin()
     forgetUnfinishedFile (lv2Folder.getFile().getFullPathName().toRawUTF8());
 }
 
-juce::File HostedPlugin::findDefaultPlugin()
-{
-    juce::Array<juce::File> candidates;
-    // Installed, the tool lives in bin/ beside lib/vst3/ (/usr/bin and /usr/lib/vst3 of the
-    // Debian package): the plug-in installed with it comes first.
-    candidates.add (juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                        .getParentDirectory()
-                        .getSiblingFile ("lib/vst3/Krellform.vst3"));
-#ifdef KRELLFORM_BUILD_TREE_VST3
-    candidates.add (juce::File (KRELLFORM_BUILD_TREE_VST3));
-#endif
-    candidates.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Krellform.vst3"));
-
-    for (const auto& candidate : candidates)
-        if (candidate.exists())
-            return candidate;
-
-    juce::StringArray places;
-
-    for (const auto& candidate : candidates)
-        places.add (candidate.getFullPathName());
-
-    throw renderFailed ("no Krellform.vst3 found (looked for " + places.joinIntoString (" and ").toStdString()
-                        + "); build or install it, or name one with --plugin PATH");
-}
-
 void HostedPlugin::prepare (int numChannels, double sampleRate, int blockSize)
 {
-    const auto channels = juce::AudioChannelSet::canonicalChannelSet (numChannels);
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channels);
-    layout.outputBuses.add (channels);
+    const auto layoutOf = [] (const juce::AudioChannelSet& channels) {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (channels);
+        layout.outputBuses.add (channels);
+        return layout;
+    };
 
-    if (channels.isDisabled() || !instance->setBusesLayout (layout))
+    const auto channels = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+    const auto takesThem = !channels.isDisabled() && instance->setBusesLayout (layoutOf (channels));
+    // The plug-in treats each channel alike, so either side of a stereo pair fed the same
+    // channel twice is the mono render.
+    const auto takesThemTwice = !takesThem && numChannels == 1
+                                && instance->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
+
+    if (!takesThem && !takesThemTwice)
         throw renderFailed ("the plug-in does not process audio with " + std::to_string (numChannels)
                             + " channels (it takes mono or stereo)");
 
+    monoOnStereo.setSize (takesThemTwice ? 2 : 0, takesThemTwice ? blockSize : 0);
     instance->setNonRealtime (true);
     instance->prepareToPlay (sampleRate, blockSize);
+}
+
+void HostedPlugin::process (juce::AudioBuffer<float>& block)
+{
+    if (monoOnStereo.getNumChannels() == 0)
+    {
+        instance->processBlock (block, noMidi);
+        return;
+    }
+
+    const auto numFrames = block.getNumSamples();
+    juce::AudioBuffer<float> pair (monoOnStereo.getArrayOfWritePointers(), 2, numFrames);
+    pair.copyFrom (0, 0, block, 0, 0, numFrames);
+    pair.copyFrom (1, 0, block, 0, 0, numFrames);
+    instance->processBlock (pair, noMidi);
+    block.copyFrom (0, 0, pair, 0, 0, numFrames);
 }
 
 void HostedPlugin::exchangeParameterMessages()
@@ -176,7 +170,6 @@ void HostedPlugin::exchangeParameterMessages()
         return;
 
     juce::AudioBuffer<float> noAudio (instance->getTotalNumOutputChannels(), 0);
-    juce::MidiBuffer noMidi;
     instance->processBlock (noAudio, noMidi);
 }
 

@@ -11,9 +11,6 @@ public:
     HostedPlugin (const juce::File& pluginFile, double sampleRate, int blockSize);
     ~HostedPlugin();
 
-    // This build tree's VST3, otherwise the one installed in ~/.vst3.
-    static juce::File findDefaultPlugin();
-
     const juce::PluginDescription& getDescription() const noexcept
     {
         return description;
@@ -25,6 +22,9 @@ public:
 
     // Throws RenderError if the plug-in does not process this many channels.
     void prepare (int numChannels, double sampleRate, int blockSize);
+
+    // One block of the prepared channel count, at most the prepared block size, in place.
+    void process (juce::AudioBuffer<float>& block);
     void release();
 
     // The plug-in's own block, put into the state envelope of the hosted format. Needs
@@ -37,6 +37,11 @@ private:
     // processed block: one without audio delivers the host's pending changes before a
     // state is loaded (or they would undo it), and the state's values to the host after.
     void exchangeParameterMessages();
+
+    // The plug-in's stereo ports fed one channel twice, for a mono file through a format
+    // whose ports are fixed (LV2); empty otherwise.
+    juce::AudioBuffer<float> monoOnStereo;
+    juce::MidiBuffer noMidi;
 
     // Where an LV2 bundle is shown to the LV2 host alone, and the host's own scratch files.
     juce::TemporaryFile lv2Folder;

@@ -1,11 +1,13 @@
 // krellform-render: renders audio through the Krellform plug-in, hosted as a DAW hosts
 // it. See renderUsage for the command line.
 
+#include "DefaultPlugin.h"
 #include "DemonstrationSignal.h"
 #include "FileIdentity.h"
 #include "HostedPlugin.h"
 #include "InputFile.h"
 #include "InterruptCleanup.h"
+#include "KrellformIdentity.h"
 #include "OutputClashes.h"
 #include "OutputFile.h"
 #include "ParameterUnits.h"
@@ -55,6 +57,12 @@ namespace
             return 0;
         }
 
+        if (options.showVersion)
+        {
+            std::cout << "krellform-render (" KRELLFORM_PRODUCT_NAME ") " KRELLFORM_VERSION_TEXT "\n";
+            return 0;
+        }
+
         refuseClashingFiles (options);
 
         // Audio written to the standard output must not get the tool's messages mixed in.
@@ -64,7 +72,7 @@ namespace
 
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
-        const auto pluginFile = options.pluginFile ? *options.pluginFile : HostedPlugin::findDefaultPlugin();
+        const auto pluginFile = options.pluginFile ? *options.pluginFile : findDefaultPlugin();
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
         const auto ranges = readParameterRanges (plugin.getInstance());
         const auto renders = options.outputFile != juce::File();

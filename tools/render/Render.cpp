@@ -7,7 +7,6 @@ void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int
     const auto totalFrames = source.getLengthInFrames();
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer noMidi;
 
     for (juce::int64 done = 0; done < totalFrames;)
     {
@@ -19,7 +18,7 @@ void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int
         if (spectra != nullptr)
             spectra->input.add (block, numFrames);
 
-        plugin.getInstance().processBlock (block, noMidi);
+        plugin.process (block);
 
         if (spectra != nullptr)
             spectra->output.add (block, numFrames);

@@ -9,9 +9,12 @@ const char* const renderUsage =
     "channel count and sample rate). Without INPUT it renders a demonstration signal.\n"
     "\n"
     "Options:\n"
-    "  --plugin PATH       plug-in to host: a .vst3 bundle, a VST2 .so or a .lv2 bundle\n"
-    "                      (default: the Krellform.vst3 installed with this tool,\n"
-    "                      then that of the build tree, then ~/.vst3)\n"
+    "  --plugin PATH       plug-in to host: a .vst3 bundle, a VST2 .so or a .lv2 bundle;\n"
+    "                      exactly that one, whatever else is installed. Without it,\n"
+    "                      the first Krellform.vst3 found: the one installed with\n"
+    "                      this tool (lib/vst3 beside the bin folder that really\n"
+    "                      holds it, links followed), then the user's ~/.vst3, then\n"
+    "                      the system's /usr/local/lib/vst3, then /usr/lib/vst3\n"
     "  --set ID=VALUE      set a parameter in its own units, e.g. --set drive=12\n"
     "  --state FILE        load a state saved by --save-state through any of the\n"
     "                      plug-in's formats, or its bare state block, before --set\n"
@@ -31,7 +34,8 @@ const char* const renderUsage =
     "  --info              print the plug-in's identity and its parameters as the\n"
     "                      render uses them (after --state and --set); without\n"
     "                      INPUT and OUTPUT it renders nothing\n"
-    "  --help              print this text\n";
+    "  --help              print this text\n"
+    "  --version           print the tool's version\n";
 
 int bitsPerSample (OutputFormat format)
 {
@@ -112,6 +116,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
 
         if (argument == "--help" || argument == "-h")
             options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
         else if (argument == "--info")
             options.showInfo = true;
         else if (argument == "--plugin")
@@ -136,7 +142,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             positional.add (argument);
     }
 
-    if (options.showHelp)
+    if (options.showHelp || options.showVersion)
         return options;
 
     // Float output keeps every sample as the plug-in made it: there is nothing to dither.

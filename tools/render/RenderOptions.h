@@ -35,6 +35,7 @@ struct RenderOptions
     int blockSize = 512;
     bool showInfo = false;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
 // Throws RenderError for anything it cannot make sense of; relative paths are taken
