@@ -85,8 +85,11 @@ FunctionEnd
 ; Removes the folder in $R8 and each of its parents up to, not including, the one in $R9,
 ; as far as they are empty.
 Function RemoveMadeFolders
-    ${DoWhile} $R8 != $R9
-    ${AndIf} $R8 != ""
+    ${Do}
+        ${If} $R8 == $R9
+        ${OrIf} $R8 == ""
+            ${Break}
+        ${EndIf}
         RMDir $R8
         ${GetParent} $R8 $R8
     ${Loop}
