@@ -3,7 +3,8 @@
 # error nor a warning; then (as root), on private copies of this machine where the
 # package was never installed, is installed, or was removed with its configuration kept,
 # it installs, renders through its plug-ins exactly what the build tree renders, and
-# purges without a trace (CheckOnMachine.sh). This machine itself is never touched: every
+# purges without a trace (CheckOnMachine.sh); on one without the editor's libraries,
+# dpkg refuses it for want of them (EditorDependenciesCheck.sh). This machine itself is never touched: every
 # copy is an overlay in a mount namespace of its own (PrivateSystem.sh).
 #
 #   bash tests/package/DebianPackageCheck.sh BUILD_TREE
@@ -26,6 +27,9 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIPPED install, render and purge: mounting the private systems needs root"
     exit 0
 fi
+
+bash "$here/PrivateSystem.sh" "$work/editor-dependencies/system" \
+    bash "$here/EditorDependenciesCheck.sh" "$deb" "$work/editor-dependencies/check"
 
 for state in never-installed installed removed; do
     bash "$here/PrivateSystem.sh" "$work/$state/machine" \
