@@ -20,8 +20,9 @@ if(NOT STAGE_DIR)
 endif()
 set(stage "${STAGE_DIR}/${ProductName}-${ProductVersion}-windows")
 set(bundle "${stage}/VST3/${ProductName}.vst3")
-# Source, folder in the stage, and the toolchain whose strip removes the debug sections:
-# users get the DLLs without them, the build trees keep theirs for the tests.
+# Source, folder in the stage, and the toolchain whose strip removes the debug sections
+# and the symbol table, as the Linux packages do (a DLL's exports stay): users get the
+# DLLs without them, the build trees keep theirs for the tests.
 set(sources
     "${BUILD_32}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3|${bundle}/Contents/x86-win|i686-w64-mingw32"
     "${BUILD_64}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3|${bundle}/Contents/x86_64-win|x86_64-w64-mingw32"
@@ -40,7 +41,7 @@ foreach(source_folder_toolchain IN LISTS sources)
     find_program(strip_${toolchain} ${toolchain}-strip REQUIRED)
     get_filename_component(name "${source}" NAME)
     file(MAKE_DIRECTORY "${folder}")
-    execute_process(COMMAND "${strip_${toolchain}}" --strip-debug -o "${folder}/${name}" "${source}"
+    execute_process(COMMAND "${strip_${toolchain}}" --strip-all -o "${folder}/${name}" "${source}"
         RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "cannot strip ${source} into ${folder}")
