@@ -48,10 +48,12 @@ Var UninstallKeyExisted
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOn32BitWindows
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst2Dir64
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckChosenVst2Folder64
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs the VST3 plug-in where every VST3 host finds it. Choose the folder your 64-bit hosts load VST2 plug-ins from."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 64-bit hosts"
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst2Dir32
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckChosenVst2Folder32
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Choose the folder your 32-bit hosts load VST2 plug-ins from."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 32-bit hosts"
 !insertmacro MUI_PAGE_DIRECTORY
@@ -95,52 +97,70 @@ Function RemoveMadeFolders
     ${Loop}
 FunctionEnd
 
-; Exits with code 3, naming the folder in $R0 and why, unless it is a full path that can
-; be made and written; a probe file shows that, and goes again with every folder made for
-; it. Leaves in $R1 the nearest folder that exists already: undoing the install removes
-; the folders it made up to there.
+; Whether the folder in $R0 is a full path that can be made and written: a probe file
+; shows that, and goes again with every folder made for it. Leaves in $R5 why not (empty
+; when it can), and in $R1 the nearest folder that exists already: undoing the install
+; removes the folders it made up to there.
 Function CheckFolder
+    StrCpy $R5 ""
     StrCpy $R2 $R0 2 1
     StrCpy $R3 $R0 2
     ${If} $R2 != ":\"
     ${AndIf} $R3 != "\\"
-        !insertmacro Fail 3 "Setup cannot install into $R0: it is not a full path such as C:\VST. Nothing was changed."
+        StrCpy $R5 "Setup cannot install into $R0: it is not a full path such as C:\VST."
+        Return
     ${EndIf}
     ${If} ${FileExists} "$R0"
     ${AndIfNot} ${FileExists} "$R0\*.*"
-        !insertmacro Fail 3 "Setup cannot install into $R0: it is a file, not a folder. Nothing was changed."
+        StrCpy $R5 "Setup cannot install into $R0: it is a file, not a folder."
+        Return
     ${EndIf}
     StrCpy $R1 $R0
     ${DoUntil} ${FileExists} "$R1\*.*"
         ${GetParent} $R1 $R2
         ${If} $R2 == ""
-            !insertmacro Fail 3 "Setup cannot make the folder $R0: $R1 does not exist. Nothing was changed."
+            StrCpy $R5 "Setup cannot make the folder $R0: $R1 does not exist."
+            Return
         ${EndIf}
         StrCpy $R1 $R2
     ${Loop}
     ClearErrors
     CreateDirectory "$R0"
     ${If} ${Errors}
-        StrCpy $R8 $R0
-        StrCpy $R9 $R1
-        Call RemoveMadeFolders
-        !insertmacro Fail 3 "Setup cannot make the folder $R0 in $R1. Nothing was changed."
-    ${EndIf}
-    StrCpy $R2 "$R0\${PRODUCT}-setup-probe.tmp"
-    ClearErrors
-    FileOpen $R3 "$R2" w
-    StrCpy $R4 0
-    ${IfNot} ${Errors}
-        StrCpy $R4 1
-        FileClose $R3
-        Delete "$R2"
+        StrCpy $R5 "Setup cannot make the folder $R0 in $R1."
+    ${Else}
+        StrCpy $R2 "$R0\${PRODUCT}-setup-probe.tmp"
+        ClearErrors
+        FileOpen $R3 "$R2" w
+        ${If} ${Errors}
+            StrCpy $R5 "Setup cannot write into the folder $R0."
+        ${Else}
+            FileClose $R3
+            Delete "$R2"
+        ${EndIf}
     ${EndIf}
     StrCpy $R8 $R0
     StrCpy $R9 $R1
     Call RemoveMadeFolders
-    ${If} $R4 == 0
-        !insertmacro Fail 3 "Setup cannot write into the folder $R0. Nothing was changed."
+FunctionEnd
+
+; A folder chosen on a page that setup cannot use is named there, with the reason, and
+; the page stays until another is chosen.
+!macro CheckChosenFolder folder
+    StrCpy $R0 "${folder}"
+    Call CheckFolder
+    ${If} $R5 != ""
+        MessageBox MB_OK|MB_ICONEXCLAMATION "$R5$\r$\n$\r$\nChoose another folder."
+        Abort
     ${EndIf}
+!macroend
+
+Function CheckChosenVst2Folder64
+    !insertmacro CheckChosenFolder $Vst2Dir64
+FunctionEnd
+
+Function CheckChosenVst2Folder32
+    !insertmacro CheckChosenFolder $Vst2Dir32
 FunctionEnd
 
 ; Stops before anything is written when a file to be replaced cannot be opened for
@@ -192,6 +212,9 @@ FunctionEnd
     !insertmacro OnThisWindows ${only64}
         StrCpy $R0 "${folder}"
         Call CheckFolder
+        ${If} $R5 != ""
+            !insertmacro Fail 3 "$R5 Nothing was changed."
+        ${EndIf}
         StrCpy $Ancestor${id} $R1
         !insertmacro RequireWritable "${folder}\${name}"
         StrCpy $Existed${id} 0
