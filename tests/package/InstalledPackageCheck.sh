@@ -26,7 +26,7 @@ if known_to_dpkg; then
     echo "purged the copy this system had (in the private system only)"
 fi
 
-# What dpkg and man-db keep as a log or a backup of their previous state.
+# What dpkg and debconf keep as a log or a backup of their previous state.
 bookkeeping='^file /var/(log/dpkg\.log|lib/dpkg/[a-z]*-old|cache/debconf/[a-z.]*-old) '
 changes()
 {
