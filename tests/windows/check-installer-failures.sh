@@ -44,7 +44,7 @@ make_setup()
         mkdir -p "$(dirname "$stage/$file")"
         echo "$text $file" > "$stage/$file"
     done
-    head -c 262144 /dev/urandom >> "$stage/VST2/x86/Krellform.dll"
+    head -c 262144 /dev/zero >> "$stage/VST2/x86/Krellform.dll"
     makensis -V2 -WX -DPRODUCT=Krellform -DVERSION=1.3 "-DPUBLISHER=Tarnwick Sound" "-DSTAGE=$stage" \
         "-DOUTFILE=$work/Krellform-$text-setup.exe" "$here/../../packaging/windows/Installer.nsi" > /dev/null
 }
