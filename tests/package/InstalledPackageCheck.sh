@@ -2,8 +2,8 @@
 # Inside a private system (PrivateSystem.sh): the Debian package as a user meets it.
 # A copy of the package this system already knows (installed, or removed with its
 # configuration kept) is purged first, here only. Installed, /usr/bin/krellform-render
-# renders through the installed plug-ins exactly what the build tree renders; purged, the
-# package leaves the system as it found it.
+# renders through the installed plug-ins exactly what the build tree renders and an LV2
+# host lists the plug-in; purged, the package leaves the system as it found it.
 #
 #   bash tests/package/InstalledPackageCheck.sh DEB BUILD-TREE WORK-DIR
 set -euo pipefail
@@ -65,7 +65,25 @@ for render in "${renders[@]}"; do
     fi
 done
 
+# An LV2 host finds the installed bundle where it looks by default (the home empty);
+# after the purge it finds none.
+uri="$(sed -n 's/^<\(urn:[^>]*\)>$/\1/p' /usr/lib/lv2/Krellform.lv2/manifest.ttl)"
+lv2_hosts_list()
+{
+    HOME="$work" lv2ls | grep -qxF "$uri"
+}
+if lv2_hosts_list; then
+    echo "an LV2 host lists the installed $uri"
+else
+    echo "an LV2 host does not list the installed $uri" >&2
+    failed=1
+fi
+
 dpkg --purge "$package" > "$work/purge.log"
+if lv2_hosts_list; then
+    echo "an LV2 host still lists $uri after purging" >&2
+    failed=1
+fi
 if known_to_dpkg; then
     echo "$package is still known to dpkg after purging" >&2
     failed=1
