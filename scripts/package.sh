@@ -6,6 +6,7 @@
 #   Krellform-<version>-windows-setup.exe      Windows installer (packaging/windows/)
 #   Krellform-<version>-windows.zip            the Windows files, for installing by hand
 # Each architecture is built in a release tree of its own, build/package-<architecture>.
+# Ends with lintian on the Debian packages and a list of what it made, with sizes.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,6 +17,8 @@ krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}" "${KRELLFORM_PACKAGI
 
 jobs="$(krellform_jobs)"
 packages="$root/build/packages"
+# Emptied first, so that everything listed at the end was made by this run.
+rm -rf "$packages"
 mkdir -p "$packages"
 
 # The Linux packages for one Debian architecture; the remaining arguments configure its
@@ -39,6 +42,12 @@ linux_packages arm64 --toolchain "$root/packaging/arm64/aarch64-linux-gnu.cmake"
 
 bash "$root/packaging/windows/package.sh" "$packages"
 
+debs=("$packages"/*.deb)
+lintian --fail-on error,warning "${debs[@]}"
+echo "lintian: no errors, no warnings in ${#debs[@]} Debian packages"
+
 echo
-echo "Packages in $packages:"
-ls -1 "$packages"
+echo "Made in $packages:"
+for file in "$packages"/*; do
+    printf '  %-44s %8s\n' "$(basename "$file")" "$(du -h --apparent-size "$file" | cut -f1)"
+done

@@ -22,9 +22,10 @@ KRELLFORM_TEST_PACKAGES=(
 )
 
 # The Linux packages (scripts/package.sh) and their check: CPack's DEB generator finds the
-# binaries with file and their dependencies with dpkg-shlibdeps; lintian checks the result.
+# binaries with file and their dependencies with dpkg-shlibdeps; lintian checks the result;
+# lv2ls shows that an LV2 host finds the installed bundle.
 KRELLFORM_PACKAGING_PACKAGES=(
-    dpkg-dev file lintian
+    dpkg-dev file lintian lilv-utils
 )
 
 # Also the compiler of the fuzzer and ThreadSanitizer steps (scripts/sanitizers.sh).

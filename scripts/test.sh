@@ -119,7 +119,8 @@ editor_leak_check()
 }
 
 # The Debian package of the main build: lintian, then (as root) installed, rendered
-# through and purged again (tests/package/DebianPackageCheck.sh).
+# through and purged again in private copies of this machine, which itself is never
+# touched (tests/package/DebianPackageCheck.sh).
 package_check()
 {
     krellform_require_packages "${KRELLFORM_PACKAGING_PACKAGES[@]}"

@@ -6,6 +6,12 @@
 ; Silent use: setup.exe /S [/VST2DIR64=folder] [/VST2DIR32=folder]
 ;   (a folder with spaces quoted after the '=': GetOptions skips quoted text)
 ;             Uninstall.exe /S
+;
+; A setup that fails leaves the machine as it found it, says why in a message and in
+; %TEMP%\Krellform-setup.log, and exits with
+;   2  a file to be replaced is open in a host
+;   3  a folder to install into cannot be made or written
+;   4  writing failed part way (a full disk, say); what was written is undone
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -27,17 +33,27 @@ AllowSkipFiles off
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 
+!define SETUP_LOG "$TEMP\${PRODUCT}-setup.log"
+; A file set aside while its replacement is written, until the install has succeeded.
+!define BACKUP_SUFFIX ".setup-backup"
+
 Var Vst2Dir64
 Var Vst2Dir32
+; The file being written, for the message when writing it fails.
+Var Writing
+; 1 when the Add/Remove Programs entry was there before this install.
+Var UninstallKeyExisted
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOn32BitWindows
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst2Dir64
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckChosenVst2Folder64
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs the VST3 plug-in where every VST3 host finds it. Choose the folder your 64-bit hosts load VST2 plug-ins from."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 64-bit hosts"
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst2Dir32
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckChosenVst2Folder32
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Choose the folder your 32-bit hosts load VST2 plug-ins from."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 folder for 32-bit hosts"
 !insertmacro MUI_PAGE_DIRECTORY
@@ -48,6 +64,104 @@ Var Vst2Dir32
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
+
+; Writes the reason to the log, shows it (not in a silent run) and exits with code.
+Function Fail
+    Exch $R0 ; reason
+    Exch
+    Exch $R1 ; exit code
+    FileOpen $R2 "${SETUP_LOG}" w
+    FileWrite $R2 "$R0$\r$\n"
+    FileClose $R2
+    MessageBox MB_OK|MB_ICONSTOP "$R0" /SD IDOK
+    SetErrorLevel $R1
+    Quit
+FunctionEnd
+
+!macro Fail code reason
+    Push ${code}
+    Push "${reason}"
+    Call Fail
+!macroend
+
+; Removes the folder in $R8 and each of its parents up to, not including, the one in $R9,
+; as far as they are empty.
+Function RemoveMadeFolders
+    ${Do}
+        ${If} $R8 == $R9
+        ${OrIf} $R8 == ""
+            ${Break}
+        ${EndIf}
+        RMDir $R8
+        ${GetParent} $R8 $R8
+    ${Loop}
+FunctionEnd
+
+; Whether the folder in $R0 is a full path that can be made and written: a probe file
+; shows that, and goes again with every folder made for it. Leaves in $R5 why not (empty
+; when it can), and in $R1 the nearest folder that exists already: undoing the install
+; removes the folders it made up to there.
+Function CheckFolder
+    StrCpy $R5 ""
+    StrCpy $R2 $R0 2 1
+    StrCpy $R3 $R0 2
+    ${If} $R2 != ":\"
+    ${AndIf} $R3 != "\\"
+        StrCpy $R5 "Setup cannot install into $R0: it is not a full path such as C:\VST."
+        Return
+    ${EndIf}
+    ${If} ${FileExists} "$R0"
+    ${AndIfNot} ${FileExists} "$R0\*.*"
+        StrCpy $R5 "Setup cannot install into $R0: it is a file, not a folder."
+        Return
+    ${EndIf}
+    StrCpy $R1 $R0
+    ${DoUntil} ${FileExists} "$R1\*.*"
+        ${GetParent} $R1 $R2
+        ${If} $R2 == ""
+            StrCpy $R5 "Setup cannot make the folder $R0: $R1 does not exist."
+            Return
+        ${EndIf}
+        StrCpy $R1 $R2
+    ${Loop}
+    ClearErrors
+    CreateDirectory "$R0"
+    ${If} ${Errors}
+        StrCpy $R5 "Setup cannot make the folder $R0 in $R1."
+    ${Else}
+        StrCpy $R2 "$R0\${PRODUCT}-setup-probe.tmp"
+        ClearErrors
+        FileOpen $R3 "$R2" w
+        ${If} ${Errors}
+            StrCpy $R5 "Setup cannot write into the folder $R0."
+        ${Else}
+            FileClose $R3
+            Delete "$R2"
+        ${EndIf}
+    ${EndIf}
+    StrCpy $R8 $R0
+    StrCpy $R9 $R1
+    Call RemoveMadeFolders
+FunctionEnd
+
+; A folder chosen on a page that setup cannot use is named there, with the reason, and
+; the page stays until another is chosen.
+!macro CheckChosenFolder folder
+    StrCpy $R0 "${folder}"
+    Call CheckFolder
+    ${If} $R5 != ""
+        MessageBox MB_OK|MB_ICONEXCLAMATION "$R5$\r$\n$\r$\nChoose another folder."
+        Abort
+    ${EndIf}
+!macroend
+
+Function CheckChosenVst2Folder64
+    !insertmacro CheckChosenFolder $Vst2Dir64
+FunctionEnd
+
+Function CheckChosenVst2Folder32
+    !insertmacro CheckChosenFolder $Vst2Dir32
+FunctionEnd
 
 ; Stops before anything is written when a file to be replaced cannot be opened for
 ; writing; in a silent run the setup exits with error level 2.
@@ -61,39 +175,119 @@ Var Vst2Dir32
                 ${Break}
             ${EndIf}
             ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONSTOP "Setup cannot write$\r$\n$\r$\n${path}$\r$\n$\r$\nA host may have ${PRODUCT} open. Close it and choose Retry, or Cancel to stop without changing anything." /SD IDCANCEL IDCANCEL`
-                SetErrorLevel 2
-                Quit
+                !insertmacro Fail 2 "Setup cannot write ${path}: a host may have it open. Nothing was changed."
             ${EndIf}
         ${Loop}
     ${EndIf}
 !macroend
 
-; The 64-bit libraries only on 64-bit Windows; there the 32-bit VST3 folder is the one
-; under Program Files (x86), on 32-bit Windows the only one.
+; Each file setup writes: an id for its variables, 1 when only 64-bit Windows gets it,
+; folder, name and staged source (none for the uninstaller). The 32-bit VST3 folder is
+; the one under Program Files (x86) on 64-bit Windows, on 32-bit Windows the only one.
 !macro ForEachInstalledFile action
-    ${If} ${RunningX64}
-        !insertmacro ${action} "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents\x86_64-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86_64-win/${PRODUCT}.vst3"
-        !insertmacro ${action} "$Vst2Dir64" "${PRODUCT}.dll" "${STAGE}/VST2/x64/${PRODUCT}.dll"
+    !insertmacro ${action} Vst3x64 1 "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents\x86_64-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86_64-win/${PRODUCT}.vst3"
+    !insertmacro ${action} Vst2x64 1 "$Vst2Dir64" "${PRODUCT}.dll" "${STAGE}/VST2/x64/${PRODUCT}.dll"
+    !insertmacro ${action} Vst3x86 0 "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents\x86-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86-win/${PRODUCT}.vst3"
+    !insertmacro ${action} Vst2x86 0 "$Vst2Dir32" "${PRODUCT}.dll" "${STAGE}/VST2/x86/${PRODUCT}.dll"
+!macroend
+
+!macro ForEachWrittenFile action
+    !insertmacro ForEachInstalledFile ${action}
+    !insertmacro ${action} Uninstaller 0 "$INSTDIR" "Uninstall.exe" ""
+!macroend
+
+!macro OnThisWindows only64
+    ${If} ${only64} == 0
+    ${OrIf} ${RunningX64}
+!macroend
+
+; Whether the file was there before, and the nearest folder above it that was.
+!macro DeclareTarget id only64 folder name source
+    Var Existed${id}
+    Var Ancestor${id}
+!macroend
+!insertmacro ForEachWrittenFile DeclareTarget
+
+!macro CheckTarget id only64 folder name source
+    !insertmacro OnThisWindows ${only64}
+        StrCpy $R0 "${folder}"
+        Call CheckFolder
+        ${If} $R5 != ""
+            !insertmacro Fail 3 "$R5 Nothing was changed."
+        ${EndIf}
+        StrCpy $Ancestor${id} $R1
+        !insertmacro RequireWritable "${folder}\${name}"
+        StrCpy $Existed${id} 0
+        ${If} ${FileExists} "${folder}\${name}"
+            StrCpy $Existed${id} 1
+        ${EndIf}
     ${EndIf}
-    !insertmacro ${action} "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents\x86-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86-win/${PRODUCT}.vst3"
-    !insertmacro ${action} "$Vst2Dir32" "${PRODUCT}.dll" "${STAGE}/VST2/x86/${PRODUCT}.dll"
 !macroend
 
-!macro CheckTarget folder name source
-    !insertmacro RequireWritable "${folder}\${name}"
+; A file being replaced is set aside first, so that a failure can put it back. Writing
+; that fails ends in .onInstFailed.
+!macro InstallTarget id only64 folder name source
+    !insertmacro OnThisWindows ${only64}
+        StrCpy $Writing "${folder}\${name}"
+        ${If} $Existed${id} == 1
+            Delete "$Writing${BACKUP_SUFFIX}"
+            ClearErrors
+            Rename "$Writing" "$Writing${BACKUP_SUFFIX}"
+            ${If} ${Errors}
+                Call Undo
+                !insertmacro Fail 4 "Setup cannot set aside $Writing to replace it. Nothing was changed."
+            ${EndIf}
+        ${EndIf}
+        SetOutPath "${folder}"
+        !if "${source}" == ""
+            WriteUninstaller "$Writing"
+        !else
+            File "/oname=${name}" "${source}"
+        !endif
+        ${IfNot} ${FileExists} "$Writing"
+            Call Undo
+            !insertmacro Fail 4 "Setup cannot write $Writing. Nothing was changed."
+        ${EndIf}
+    ${EndIf}
 !macroend
 
-!macro InstallTarget folder name source
-    SetOutPath "${folder}"
-    File "/oname=${name}" "${source}"
+!macro UndoTarget id only64 folder name source
+    !insertmacro OnThisWindows ${only64}
+        ${If} ${FileExists} "${folder}\${name}${BACKUP_SUFFIX}"
+            Delete "${folder}\${name}"
+            Rename "${folder}\${name}${BACKUP_SUFFIX}" "${folder}\${name}"
+        ${ElseIf} $Existed${id} == 0
+            Delete "${folder}\${name}"
+        ${EndIf}
+        StrCpy $R8 "${folder}"
+        StrCpy $R9 $Ancestor${id}
+        Call RemoveMadeFolders
+    ${EndIf}
 !macroend
+
+!macro DropBackup id only64 folder name source
+    !insertmacro OnThisWindows ${only64}
+        Delete "${folder}\${name}${BACKUP_SUFFIX}"
+    ${EndIf}
+!macroend
+
+; Puts back every file as it was and removes the folders the install made; the
+; Add/Remove Programs entry goes if this install made it.
+Function Undo
+    !insertmacro ForEachWrittenFile UndoTarget
+    ${If} $UninstallKeyExisted == 0
+        DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${EndIf}
+FunctionEnd
 
 ; A library a host still has loaded goes when Windows next starts. An unknown folder
 ; (a damaged registry entry) is left alone rather than guessed.
-!macro RemoveTarget folder name source
-    ${If} "${folder}" != ""
-        Delete /REBOOTOK "${folder}\${name}"
-        RMDir /REBOOTOK "${folder}"
+!macro RemoveTarget id only64 folder name source
+    !insertmacro OnThisWindows ${only64}
+        ${If} "${folder}" != ""
+            Delete /REBOOTOK "${folder}\${name}"
+            RMDir /REBOOTOK "${folder}"
+        ${EndIf}
     ${EndIf}
 !macroend
 
@@ -152,13 +346,18 @@ Function SkipOn32BitWindows
 FunctionEnd
 
 Section
-    !insertmacro ForEachInstalledFile CheckTarget
-    !insertmacro RequireWritable "$INSTDIR\Uninstall.exe"
+    ; Everything that can fail is tried before anything is written.
+    ClearErrors
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayName"
+    StrCpy $UninstallKeyExisted 1
+    ${If} ${Errors}
+        StrCpy $UninstallKeyExisted 0
+    ${EndIf}
+    !insertmacro ForEachWrittenFile CheckTarget
 
-    !insertmacro ForEachInstalledFile InstallTarget
-    SetOutPath "$INSTDIR"
-    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    !insertmacro ForEachWrittenFile InstallTarget
 
+    ClearErrors
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -172,7 +371,20 @@ Section
         WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst2Folder64" "$Vst2Dir64"
     ${EndIf}
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst2Folder32" "$Vst2Dir32"
+    ${If} ${Errors}
+        Call Undo
+        !insertmacro Fail 4 "Setup cannot write the Add/Remove Programs entry. Nothing was changed."
+    ${EndIf}
+
+    !insertmacro ForEachWrittenFile DropBackup
 SectionEnd
+
+; A file that cannot be written (after Retry, or at once in a silent run) aborts the
+; install here.
+Function .onInstFailed
+    Call Undo
+    !insertmacro Fail 4 "Setup cannot write $Writing. Nothing was changed."
+FunctionEnd
 
 Function un.onInit
     !insertmacro UseNativeRegistryView

@@ -20,21 +20,32 @@ if(NOT STAGE_DIR)
 endif()
 set(stage "${STAGE_DIR}/${ProductName}-${ProductVersion}-windows")
 set(bundle "${stage}/VST3/${ProductName}.vst3")
+# Source, folder in the stage, and the toolchain whose strip removes the debug sections
+# and the symbol table, as the Linux packages do (a DLL's exports stay): users get the
+# DLLs without them, the build trees keep theirs for the tests.
 set(sources
-    "${BUILD_32}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3|${bundle}/Contents/x86-win"
-    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3|${bundle}/Contents/x86_64-win"
-    "${BUILD_32}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x86"
-    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x64")
+    "${BUILD_32}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3|${bundle}/Contents/x86-win|i686-w64-mingw32"
+    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3|${bundle}/Contents/x86_64-win|x86_64-w64-mingw32"
+    "${BUILD_32}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x86|i686-w64-mingw32"
+    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x64|x86_64-w64-mingw32")
 
 file(REMOVE_RECURSE "${stage}")
-foreach(source_and_folder IN LISTS sources)
-    string(REPLACE "|" ";" source_and_folder "${source_and_folder}")
-    list(GET source_and_folder 0 source)
-    list(GET source_and_folder 1 folder)
+foreach(source_folder_toolchain IN LISTS sources)
+    string(REPLACE "|" ";" source_folder_toolchain "${source_folder_toolchain}")
+    list(GET source_folder_toolchain 0 source)
+    list(GET source_folder_toolchain 1 folder)
+    list(GET source_folder_toolchain 2 toolchain)
     if(NOT EXISTS "${source}")
         message(FATAL_ERROR "${source} does not exist: build both Windows trees first")
     endif()
-    file(COPY "${source}" DESTINATION "${folder}")
+    find_program(strip_${toolchain} ${toolchain}-strip REQUIRED)
+    get_filename_component(name "${source}" NAME)
+    file(MAKE_DIRECTORY "${folder}")
+    execute_process(COMMAND "${strip_${toolchain}}" --strip-all -o "${folder}/${name}" "${source}"
+        RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "cannot strip ${source} into ${folder}")
+    endif()
 endforeach()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/ReadMe.txt.in" "${stage}/ReadMe.txt" NEWLINE_STYLE CRLF)
 

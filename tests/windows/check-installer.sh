@@ -81,6 +81,7 @@ for pair in "$vst3_64|VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3" \
             "$vst3_32|VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3" \
             "$vst2_64|VST2/x64/Krellform.dll" "$vst2_32|VST2/x86/Krellform.dll"; do
     cmp "$drive_c/${pair%%|*}" "$stage/${pair##*|}" || fail "${pair%%|*} is not the built ${pair##*|}"
+    ! objdump -h "$drive_c/${pair%%|*}" | grep -q ' \.debug_' || fail "${pair%%|*} has debug sections"
 done
 
 registry > "$work/registry-installed"
