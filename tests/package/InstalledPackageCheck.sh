@@ -32,6 +32,9 @@ changes()
 {
     bash "$here/SystemChanges.sh" | grep -Ev "$bookkeeping" || true
 }
+# Where the render tool's tests (below) stage plug-ins of their own, made here so that
+# they need no overlay on this private system, which already is one.
+mkdir -p /usr/local/lib/vst3 /usr/local/lib/vst /usr/local/lib/lv2
 changes > "$work/changes-before"
 
 dpkg -i "$deb" > "$work/install.log" || { cat "$work/install.log"; exit 1; }
@@ -76,6 +79,16 @@ if lv2_hosts_list; then
     echo "an LV2 host lists the installed $uri"
 else
     echo "an LV2 host does not list the installed $uri" >&2
+    failed=1
+fi
+
+# The installed copies must never stand in for the build tree's plug-ins in the render
+# tool's own tests (the tool hosts exactly what it is given).
+if DISPLAY=:4242 "$build/tests/krellform_render_tests" > "$work/render-tests.log" 2>&1; then
+    echo "the render tool's tests pass with the package installed"
+else
+    grep -E '^\[  FAILED  \]' "$work/render-tests.log" >&2 || tail -n 40 "$work/render-tests.log" >&2
+    echo "the render tool's tests fail with the package installed" >&2
     failed=1
 fi
 

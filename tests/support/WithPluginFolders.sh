@@ -16,11 +16,16 @@ stage=$1
 shift
 
 for parent in /usr/lib /usr/local/lib; do
+    missing=no
     for format in vst3 vst lv2; do
         mkdir -p "$stage$parent/$format"
+        [ -d "$parent/$format" ] || missing=yes
     done
-    # A folder that may not exist is made to through an overlay, then covered.
-    mount -t overlay overlay -o "lowerdir=$stage$parent:$parent" "$parent" || exit 77
+    # A folder that does not exist is made to through an overlay, then covered. Only
+    # then: an overlay cannot stack on a system that is already overlays two deep.
+    if [ $missing = yes ]; then
+        mount -t overlay overlay -o "lowerdir=$stage$parent:$parent" "$parent" || exit 77
+    fi
     for format in vst3 vst lv2; do
         mount --bind "$stage$parent/$format" "$parent/$format" || exit 77
     done
