@@ -6,7 +6,8 @@
 #                         same block size, bit for bit, and JACK reports no latency added
 #   soak SECONDS          64-frame periods for that long; the application's callback
 #                         overruns its period in no more than one cycle in a hundred
-#   window                a screenshot shows the plug-in's editor in the window
+#   window [without-jack] a screenshot shows the plug-in's editor in the window; without
+#                         JACK's library the application still starts, on ALSA
 #
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
@@ -182,9 +183,25 @@ window)
     pids+=($!)
     wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
     eventually wm_ready || fail "openbox did not start"
-    start_jack 48000 256
     write_settings 48000 256
-    start_app
+    screenshot="$out/standalone-window.png"
+    if [ "${1:-}" = without-jack ]; then
+        # As where JACK is not installed: its library, where the loader finds it, is an
+        # empty file in a mount namespace of the application's own. The settings still
+        # name JACK, as after JACK was removed.
+        # In the folder of the application's own C library: another architecture's
+        # libjack may be installed beside it.
+        library="$(dirname "$(ldd "$app" | awk '$1 == "libc.so.6" { print $3 }')")/libjack.so.0"
+        [ -e "$library" ] || fail "no $library to hide"
+        screenshot="$out/standalone-window-without-jack.png"
+        unshare -m sh -c 'mount --bind /dev/null "$1" && shift && exec "$@"' sh "$library" \
+            "$app" --settings "$work/settings" > "$work/app.log" 2>&1 &
+        app_pid=$!
+        pids+=("$app_pid")
+    else
+        start_jack 48000 256
+        start_app
+    fi
     find_window() { xdotool search --onlyvisible --name "^Krellform$" 2>/dev/null | grep -m1 .; }
     eventually find_window > /dev/null || fail "no window named Krellform: $(cat "$work/app.log")"
     convert "$artwork" -alpha off -scale 200% "$work/artwork2x.png"
@@ -195,18 +212,36 @@ window)
         local window
         window="$(find_window)"
         [ -n "$window" ] || return 1
-        xwd -silent -id "$window" | convert xwd:- "$out/standalone-window.png" || return 1
+        xwd -silent -id "$window" | convert xwd:- "$screenshot" || return 1
         convert "$work/artwork2x.png" -crop 229x56+0+0 +repage "$work/expected.png"
         local height
-        height="$(identify -format %h "$out/standalone-window.png")"
+        height="$(identify -format %h "$screenshot")"
         [ "$height" -gt 328 ] || return 1
-        convert "$out/standalone-window.png" -alpha off -crop 229x56+0+$((height - 328)) +repage "$work/actual.png"
+        convert "$screenshot" -alpha off -crop 229x56+0+$((height - 328)) +repage "$work/actual.png"
         [ "$(compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>&1)" = 0 ]
     }
-    eventually editor_shows || fail "the editor is not in the window; screenshot: $out/standalone-window.png"
+    # Where no device opens (a machine without sound cards), the message says so over
+    # the window; the user reads it and clicks it away.
+    if grep -q "the audio device could not be opened" "$work/app.log"; then
+        find_message() { xdotool search --onlyvisible --name "^Audio device$" 2>/dev/null | grep -m1 .; }
+        dismiss_message()
+        {
+            local message
+            message="$(find_message)" || return 1
+            xdotool windowactivate --sync "$message" key Return 2>/dev/null || true
+            sleep 0.5
+            ! find_message > /dev/null
+        }
+        eventually dismiss_message || fail "no message about the audio device on screen, or it stayed"
+    fi
+    eventually editor_shows || fail "the editor is not in the window; screenshot: $screenshot"
     stop_app
-    stop_jack
-    echo "window test passed; screenshot: $out/standalone-window.png"
+    if [ -n "$server_pid" ]; then
+        stop_jack
+    elif grep -qi "jack server" "$work/app.log"; then
+        fail "JACK's library was still loaded: $(cat "$work/app.log")"
+    fi
+    echo "window test passed; screenshot: $screenshot"
     ;;
 *)
     fail "unknown mode $mode"
