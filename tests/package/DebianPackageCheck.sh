@@ -20,6 +20,13 @@ echo "built $(basename "$deb")"
 lintian --fail-on error "$deb"
 echo "lintian: no errors"
 
+# The standalone application, as the desktop's menus find it.
+for path in usr/bin/krellform usr/share/applications/krellform.desktop \
+    usr/share/icons/hicolor/128x128/apps/krellform.png usr/share/man/man1/krellform.1.gz; do
+    dpkg-deb -c "$deb" | grep -q " \./$path\$" || { echo "the package lacks /$path" >&2; exit 1; }
+done
+echo "the standalone application, its menu entry, icon and manual are in the package"
+
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIPPED install, render and purge: dpkg -i installs system-wide and needs root"
     exit 0
