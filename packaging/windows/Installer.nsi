@@ -79,6 +79,16 @@ Var Vst2Dir32
     !insertmacro ${action} "$Vst2Dir32" "${PRODUCT}.dll" "${STAGE}/VST2/x86/${PRODUCT}.dll"
 !macroend
 
+; The standalone application of Windows' own architecture, with its Start-menu entry for
+; every user.
+!macro ForApplication action
+    ${If} ${RunningX64}
+        !insertmacro ${action} "$INSTDIR" "${PRODUCT}.exe" "${STAGE}/Application/x64/${PRODUCT}.exe"
+    ${Else}
+        !insertmacro ${action} "$INSTDIR" "${PRODUCT}.exe" "${STAGE}/Application/x86/${PRODUCT}.exe"
+    ${EndIf}
+!macroend
+
 !macro CheckTarget folder name source
     !insertmacro RequireWritable "${folder}\${name}"
 !macroend
@@ -153,6 +163,7 @@ FunctionEnd
 
 Section
     !insertmacro ForEachInstalledFile CheckTarget
+    !insertmacro ForApplication CheckTarget
     !insertmacro RequireWritable "$INSTDIR\Uninstall.exe"
 
     !insertmacro ForEachInstalledFile InstallTarget
@@ -174,6 +185,12 @@ Section
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst2Folder32" "$Vst2Dir32"
 SectionEnd
 
+Section "Application"
+    !insertmacro ForApplication InstallTarget
+    SetShellVarContext all
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
+SectionEnd
+
 Function un.onInit
     !insertmacro UseNativeRegistryView
     ReadRegStr $Vst2Dir64 HKLM "${UNINSTALL_KEY}" "Vst2Folder64"
@@ -184,6 +201,9 @@ FunctionEnd
 ; plug-ins is touched.
 Section Uninstall
     !insertmacro ForEachInstalledFile RemoveTarget
+    SetShellVarContext all
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete /REBOOTOK "$INSTDIR\${PRODUCT}.exe"
     ${If} ${RunningX64}
         RMDir "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents"
         RMDir "$COMMONFILES64\VST3\${PRODUCT}.vst3"

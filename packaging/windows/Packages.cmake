@@ -24,7 +24,9 @@ set(sources
     "${BUILD_32}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3|${bundle}/Contents/x86-win"
     "${BUILD_64}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3|${bundle}/Contents/x86_64-win"
     "${BUILD_32}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x86"
-    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x64")
+    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x64"
+    "${BUILD_32}/source/standalone/${ProductName}.exe|${stage}/Application/x86"
+    "${BUILD_64}/source/standalone/${ProductName}.exe|${stage}/Application/x64")
 
 file(REMOVE_RECURSE "${stage}")
 foreach(source_and_folder IN LISTS sources)
