@@ -20,10 +20,12 @@ echo "built $(basename "$deb")"
 lintian --fail-on error "$deb"
 echo "lintian: no errors"
 
-# The standalone application, as the desktop's menus find it.
+# The standalone application, as the desktop's menus find it. The listing goes into a
+# file first: grep -q would end the pipe early and fail dpkg-deb under pipefail.
+dpkg-deb -c "$deb" > "$work/listing"
 for path in usr/bin/krellform usr/share/applications/krellform.desktop \
     usr/share/icons/hicolor/128x128/apps/krellform.png usr/share/man/man1/krellform.1.gz; do
-    dpkg-deb -c "$deb" | grep -q " \./$path\$" || { echo "the package lacks /$path" >&2; exit 1; }
+    grep -q " \./$path\$" "$work/listing" || { echo "the package lacks /$path" >&2; exit 1; }
 done
 echo "the standalone application, its menu entry, icon and manual are in the package"
 
