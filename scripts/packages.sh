@@ -6,6 +6,8 @@ KRELLFORM_BUILD_PACKAGES=(
     juce-modules-source fst-dev
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+    # The standalone application's ALSA devices (JACK's library it loads when it starts).
+    libasound2-dev
 )
 
 KRELLFORM_TEST_PACKAGES=(
@@ -19,6 +21,9 @@ KRELLFORM_TEST_PACKAGES=(
     xvfb openbox xdotool x11-apps x11-utils imagemagick
     # Plug-in folders and small disks staged in a private mount namespace.
     util-linux mount
+    # The standalone application on a private JACK server (jackd2, above): the headers
+    # of the test's own JACK client.
+    libjack-jackd2-dev
 )
 
 # The Linux packages (scripts/package.sh) and their check: CPack's DEB generator finds the
@@ -45,7 +50,7 @@ KRELLFORM_ARM64_PACKAGES=(
     libstdc++6:arm64 libgtest-dev:arm64
     libfreetype-dev:arm64 libfontconfig1-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64
     libx11-dev:arm64 libxext-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64
-    libxcursor-dev:arm64 libxcomposite-dev:arm64
+    libxcursor-dev:arm64 libxcomposite-dev:arm64 libasound2-dev:arm64
 )
 
 # Windows' loader for the checks of the Windows builds, and a virtual X display with

@@ -22,7 +22,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/ImageCodecs.cmake")
 foreach(module IN ITEMS
         juce_audio_basics juce_audio_formats juce_audio_processors juce_audio_plugin_client
         juce_core juce_data_structures juce_dsp juce_events juce_graphics juce_gui_basics
-        juce_gui_extra)
+        juce_gui_extra juce_audio_devices juce_audio_utils)
     juce_add_module("${JUCE_MODULES_DIR}/${module}" ALIAS_NAMESPACE juce)
 endforeach()
 

@@ -181,35 +181,43 @@ FunctionEnd
     ${EndIf}
 !macroend
 
-; Each file setup writes: an id for its variables, 1 when only 64-bit Windows gets it,
+; Each file setup writes: an id for its variables, which Windows gets it (all, x64, x86),
 ; folder, name and staged source (none for the uninstaller). The 32-bit VST3 folder is
 ; the one under Program Files (x86) on 64-bit Windows, on 32-bit Windows the only one.
 !macro ForEachInstalledFile action
-    !insertmacro ${action} Vst3x64 1 "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents\x86_64-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86_64-win/${PRODUCT}.vst3"
-    !insertmacro ${action} Vst2x64 1 "$Vst2Dir64" "${PRODUCT}.dll" "${STAGE}/VST2/x64/${PRODUCT}.dll"
-    !insertmacro ${action} Vst3x86 0 "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents\x86-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86-win/${PRODUCT}.vst3"
-    !insertmacro ${action} Vst2x86 0 "$Vst2Dir32" "${PRODUCT}.dll" "${STAGE}/VST2/x86/${PRODUCT}.dll"
+    !insertmacro ${action} Vst3x64 x64 "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents\x86_64-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86_64-win/${PRODUCT}.vst3"
+    !insertmacro ${action} Vst2x64 x64 "$Vst2Dir64" "${PRODUCT}.dll" "${STAGE}/VST2/x64/${PRODUCT}.dll"
+    !insertmacro ${action} Vst3x86 all "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents\x86-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86-win/${PRODUCT}.vst3"
+    !insertmacro ${action} Vst2x86 all "$Vst2Dir32" "${PRODUCT}.dll" "${STAGE}/VST2/x86/${PRODUCT}.dll"
+    ; The standalone application of Windows' own architecture.
+    !insertmacro ${action} Appx64 x64 "$INSTDIR" "${PRODUCT}.exe" "${STAGE}/Application/x64/${PRODUCT}.exe"
+    !insertmacro ${action} Appx86 x86 "$INSTDIR" "${PRODUCT}.exe" "${STAGE}/Application/x86/${PRODUCT}.exe"
 !macroend
 
 !macro ForEachWrittenFile action
     !insertmacro ForEachInstalledFile ${action}
-    !insertmacro ${action} Uninstaller 0 "$INSTDIR" "Uninstall.exe" ""
+    !insertmacro ${action} Uninstaller all "$INSTDIR" "Uninstall.exe" ""
 !macroend
 
-!macro OnThisWindows only64
-    ${If} ${only64} == 0
-    ${OrIf} ${RunningX64}
+!macro OnThisWindows windows
+    !if ${windows} == x64
+        ${If} ${RunningX64}
+    !else if ${windows} == x86
+        ${IfNot} ${RunningX64}
+    !else
+        ${If} 1 == 1
+    !endif
 !macroend
 
 ; Whether the file was there before, and the nearest folder above it that was.
-!macro DeclareTarget id only64 folder name source
+!macro DeclareTarget id windows folder name source
     Var Existed${id}
     Var Ancestor${id}
 !macroend
 !insertmacro ForEachWrittenFile DeclareTarget
 
-!macro CheckTarget id only64 folder name source
-    !insertmacro OnThisWindows ${only64}
+!macro CheckTarget id windows folder name source
+    !insertmacro OnThisWindows ${windows}
         StrCpy $R0 "${folder}"
         Call CheckFolder
         ${If} $R5 != ""
@@ -226,8 +234,8 @@ FunctionEnd
 
 ; A file being replaced is set aside first, so that a failure can put it back. Writing
 ; that fails ends in .onInstFailed.
-!macro InstallTarget id only64 folder name source
-    !insertmacro OnThisWindows ${only64}
+!macro InstallTarget id windows folder name source
+    !insertmacro OnThisWindows ${windows}
         StrCpy $Writing "${folder}\${name}"
         ${If} $Existed${id} == 1
             Delete "$Writing${BACKUP_SUFFIX}"
@@ -251,8 +259,8 @@ FunctionEnd
     ${EndIf}
 !macroend
 
-!macro UndoTarget id only64 folder name source
-    !insertmacro OnThisWindows ${only64}
+!macro UndoTarget id windows folder name source
+    !insertmacro OnThisWindows ${windows}
         ${If} ${FileExists} "${folder}\${name}${BACKUP_SUFFIX}"
             Delete "${folder}\${name}"
             Rename "${folder}\${name}${BACKUP_SUFFIX}" "${folder}\${name}"
@@ -265,8 +273,8 @@ FunctionEnd
     ${EndIf}
 !macroend
 
-!macro DropBackup id only64 folder name source
-    !insertmacro OnThisWindows ${only64}
+!macro DropBackup id windows folder name source
+    !insertmacro OnThisWindows ${windows}
         Delete "${folder}\${name}${BACKUP_SUFFIX}"
     ${EndIf}
 !macroend
@@ -282,8 +290,8 @@ FunctionEnd
 
 ; A library a host still has loaded goes when Windows next starts. An unknown folder
 ; (a damaged registry entry) is left alone rather than guessed.
-!macro RemoveTarget id only64 folder name source
-    !insertmacro OnThisWindows ${only64}
+!macro RemoveTarget id windows folder name source
+    !insertmacro OnThisWindows ${windows}
         ${If} "${folder}" != ""
             Delete /REBOOTOK "${folder}\${name}"
             RMDir /REBOOTOK "${folder}"
@@ -377,6 +385,10 @@ Section
     ${EndIf}
 
     !insertmacro ForEachWrittenFile DropBackup
+
+    ; The application's Start-menu entry, for every user.
+    SetShellVarContext all
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${PRODUCT}.exe"
 SectionEnd
 
 ; A file that cannot be written (after Retry, or at once in a silent run) aborts the
@@ -396,6 +408,8 @@ FunctionEnd
 ; plug-ins is touched.
 Section Uninstall
     !insertmacro ForEachInstalledFile RemoveTarget
+    SetShellVarContext all
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     ${If} ${RunningX64}
         RMDir "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents"
         RMDir "$COMMONFILES64\VST3\${PRODUCT}.vst3"

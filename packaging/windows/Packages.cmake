@@ -27,7 +27,9 @@ set(sources
     "${BUILD_32}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3|${bundle}/Contents/x86-win|i686-w64-mingw32"
     "${BUILD_64}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3|${bundle}/Contents/x86_64-win|x86_64-w64-mingw32"
     "${BUILD_32}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x86|i686-w64-mingw32"
-    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x64|x86_64-w64-mingw32")
+    "${BUILD_64}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x64|x86_64-w64-mingw32"
+    "${BUILD_32}/source/standalone/${ProductName}.exe|${stage}/Application/x86|i686-w64-mingw32"
+    "${BUILD_64}/source/standalone/${ProductName}.exe|${stage}/Application/x64|x86_64-w64-mingw32")
 
 file(REMOVE_RECURSE "${stage}")
 foreach(source_folder_toolchain IN LISTS sources)

@@ -12,12 +12,13 @@ krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}" "${KRELLFORM_WINDOWS
 output="$(mkdir -p "$1" && cd "$1" && pwd)"
 jobs="$(krellform_jobs)"
 
-# The trees packaging/windows/README.md names, built as far as the plug-ins.
+# The trees packaging/windows/README.md names, built as far as the plug-ins and the
+# standalone application.
 for toolchain_and_build in i686-w64-mingw32:windows x86_64-w64-mingw32:windows64; do
     build="$root/build/${toolchain_and_build#*:}"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         --toolchain "$root/packaging/windows/${toolchain_and_build%%:*}.cmake" -DKRELLFORM_BUILD_TESTS=OFF
-    cmake --build "$build" --target Krellform_VST3 Krellform_VST --parallel "$jobs"
+    cmake --build "$build" --target Krellform_VST3 Krellform_VST krellform_standalone --parallel "$jobs"
 done
 
 cmake "-DBUILD_32=$root/build/windows" "-DBUILD_64=$root/build/windows64" \

@@ -19,7 +19,7 @@ fi
 
 prefix="$work/wine-prefix"
 drive_c="$prefix/drive_c"
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 fail()
 {
@@ -38,7 +38,7 @@ make_setup()
 {
     local text="$1" stage="$work/stage-$1"
     local files=(VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3 VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3
-        VST2/x64/Krellform.dll VST2/x86/Krellform.dll)
+        VST2/x64/Krellform.dll VST2/x86/Krellform.dll Application/x64/Krellform.exe Application/x86/Krellform.exe)
     local file
     for file in "${files[@]}"; do
         mkdir -p "$(dirname "$stage/$file")"

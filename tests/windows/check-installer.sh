@@ -14,7 +14,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 prefix="$work/wine-prefix"
 drive_c="$prefix/drive_c"
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 fail()
 {
@@ -63,10 +63,12 @@ vst3_32="Program Files (x86)/Common Files/VST3/Krellform.vst3/Contents/x86-win/K
 vst2_64="Program Files/Common Files/VST2/Krellform.dll"
 vst2_32="VST2Plugins32/Krellform.dll"
 uninstaller="Program Files/Krellform/Uninstall.exe"
+application="Program Files/Krellform/Krellform.exe"
+start_menu_entry="ProgramData/Microsoft/Windows/Start Menu/Programs/Krellform.lnk"
 
 {
     cat "$work/files-before"
-    for path in "$vst3_64" "$vst3_32" "$vst2_64" "$vst2_32" "$uninstaller"; do
+    for path in "$vst3_64" "$vst3_32" "$vst2_64" "$vst2_32" "$uninstaller" "$application" "$start_menu_entry"; do
         folder="$path"
         while [ "$folder" != . ]; do
             echo "./$folder"

@@ -8,7 +8,8 @@ export WINEPREFIX="$1"
 shift
 export WINEDEBUG=-all
 # No Mono or Gecko: the plug-ins need neither, and fetching them would need a network.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu builder: it would copy Start-menu entries into this machine's own menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # The first program creates the prefix; programs started meanwhile wait for it.
 mkdir -p "$(dirname "$WINEPREFIX")"

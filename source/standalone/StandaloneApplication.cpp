@@ -1,0 +1,209 @@
+#include "KrellformAudioProcessor.h"
+#include "KrellformIdentity.h"
+#include "LiveProcessing.h"
+#include "LiveStateFile.h"
+#include "QuitRequests.h"
+#include "StandaloneCommandLine.h"
+#include "StandaloneSettings.h"
+#include "StandaloneWindow.h"
+#include "WholeFileWrite.h"
+
+#include <iostream>
+
+namespace
+{
+    // Printed for whoever started the program from a terminal or a script, and shown to
+    // whoever sees only the window.
+    void tell (const juce::String& title, const juce::String& message)
+    {
+        std::cerr << "krellform: " << message << std::endl;
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    }
+}
+
+class StandaloneApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override
+    {
+        return KRELLFORM_PRODUCT_NAME;
+    }
+
+    const juce::String getApplicationVersion() override
+    {
+        return KRELLFORM_VERSION_TEXT;
+    }
+
+    bool moreThanOneInstanceAllowed() override
+    {
+        return true;
+    }
+
+    void initialise (const juce::String&) override
+    {
+        const auto parsed = parseStandaloneCommandLine (getCommandLineParameterArray());
+
+        if (parsed.error.isNotEmpty() || parsed.options.showHelp || parsed.options.showVersion)
+        {
+            if (parsed.error.isNotEmpty())
+                std::cerr << "krellform: " << parsed.error << "\n"
+                          << standaloneUsage;
+            else
+                std::cout << (parsed.options.showHelp ? juce::String (standaloneUsage)
+                                                      : "krellform " + getApplicationVersion() + "\n");
+
+            setApplicationReturnValue (parsed.error.isNotEmpty() ? 2 : 0);
+            quit();
+            return;
+        }
+
+        settingsFile = parsed.options.settingsFile.value_or (defaultSettingsFile());
+        auto loaded = readSettings (settingsFile);
+        settings = std::move (loaded.settings);
+
+        if (loaded.problem.isNotEmpty())
+            tell ("Settings", loaded.problem);
+
+        auto state = settings.processorState;
+
+        if (parsed.options.stateFile)
+        {
+            const auto read = readLiveState (*parsed.options.stateFile, state);
+
+            if (read.failed())
+            {
+                state.reset();
+                tell ("Load state", read.getErrorMessage() + ": the defaults are used");
+            }
+        }
+
+        if (state.getSize() > 0)
+            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+        live.inputMuted = settings.inputMuted;
+        live.monoInput = settings.monoInput;
+        startAudio();
+
+        window = std::make_unique<StandaloneWindow> (
+            processor, live, deviceManager,
+            StandaloneWindow::Actions { [this] { askToSaveState(); }, [this] { askToLoadState(); },
+                                        [this] { systemRequestedQuit(); } });
+
+        if (settings.windowPosition)
+            window->setTopLeftPosition (*settings.windowPosition);
+        else
+            window->centreWithSize (window->getWidth(), window->getHeight());
+
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        if (window == nullptr)
+            return;
+
+        settings.windowPosition = window->getPosition();
+        window = nullptr;
+
+        deviceManager.removeAudioCallback (&live);
+        settings.audioDevice = deviceManager.createStateXml();
+        deviceManager.closeAudioDevice();
+
+        settings.inputMuted = live.inputMuted;
+        settings.monoInput = live.monoInput;
+        settings.processorState.reset();
+        processor.getStateInformation (settings.processorState);
+
+        const auto written = writeSettings (settingsFile, settings);
+
+        if (written.failed())
+        {
+            std::cerr << "krellform: " << written.getErrorMessage() << std::endl;
+            setApplicationReturnValue (1);
+        }
+    }
+
+    void systemRequestedQuit() override
+    {
+        quit();
+    }
+
+    void anotherInstanceStarted (const juce::String&) override
+    {
+    }
+
+private:
+    void startAudio()
+    {
+        const auto error = deviceManager.initialise (2, 2, settings.audioDevice.get(), true);
+
+        if (error.isNotEmpty())
+            tell ("Audio device", "the audio device could not be opened: " + error);
+
+        deviceManager.addAudioCallback (&live);
+    }
+
+    juce::File stateFolder() const
+    {
+        return settings.stateFolder.isDirectory() ? settings.stateFolder
+                                                  : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    }
+
+    void askToSaveState()
+    {
+        chooser = std::make_unique<juce::FileChooser> ("Save the sound", stateFolder().getChildFile ("Krellform.state"), "*.state");
+        const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                           | juce::FileBrowserComponent::warnAboutOverwriting;
+
+        chooser->launchAsync (flags,
+                              [this] (const juce::FileChooser& chosen) {
+                                  const auto file = chosen.getResult();
+
+                                  if (file == juce::File())
+                                      return;
+
+                                  settings.stateFolder = file.getParentDirectory();
+                                  juce::MemoryBlock state;
+                                  processor.getStateInformation (state);
+                                  const auto written = writeWholeFile (file, state);
+
+                                  if (written.failed())
+                                      tell ("Save state", written.getErrorMessage());
+                              });
+    }
+
+    void askToLoadState()
+    {
+        chooser = std::make_unique<juce::FileChooser> ("Load a sound", stateFolder(), "*");
+        const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+        chooser->launchAsync (flags,
+                              [this] (const juce::FileChooser& chosen) {
+                                  const auto file = chosen.getResult();
+
+                                  if (file == juce::File())
+                                      return;
+
+                                  settings.stateFolder = file.getParentDirectory();
+                                  juce::MemoryBlock state;
+                                  const auto read = readLiveState (file, state);
+
+                                  // A bad file leaves the sound as it was.
+                                  if (read.failed())
+                                      tell ("Load state", read.getErrorMessage());
+                                  else
+                                      processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                              });
+    }
+
+    KrellformAudioProcessor processor;
+    LiveProcessing live { processor };
+    juce::AudioDeviceManager deviceManager;
+    juce::File settingsFile;
+    StandaloneSettings settings;
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<StandaloneWindow> window;
+    QuitRequests quitRequests;
+};
+
+START_JUCE_APPLICATION (StandaloneApplication)

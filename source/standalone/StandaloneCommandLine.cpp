@@ -1,0 +1,49 @@
+#include "StandaloneCommandLine.h"
+
+const char* const standaloneUsage = "usage: krellform [--state FILE] [--settings FILE]\n"
+                                    "\n"
+                                    "Plays audio input live through Krellform.\n"
+                                    "\n"
+                                    "  --state FILE     start with the sound saved in FILE (a state saved from this\n"
+                                    "                   window, by krellform-render --save-state, or by a host)\n"
+                                    "  --settings FILE  keep the audio set-up and the last sound in FILE instead of\n"
+                                    "                   the user's settings file\n"
+                                    "  --version        print the version and exit\n"
+                                    "  --help           print this text and exit\n";
+
+ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments)
+{
+    ParsedCommandLine parsed;
+    auto& options = parsed.options;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        const auto fileAfter = [&]() -> std::optional<juce::File> {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+            {
+                parsed.error = argument + " expects a file name";
+                return std::nullopt;
+            }
+
+            return juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+        };
+
+        if (argument == "--help" || argument == "-h")
+            options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
+        else if (argument == "--state")
+            options.stateFile = fileAfter();
+        else if (argument == "--settings")
+            options.settingsFile = fileAfter();
+        else
+            parsed.error = "unknown argument '" + argument + "'";
+
+        if (parsed.error.isNotEmpty())
+            return parsed;
+    }
+
+    return parsed;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+struct StandaloneCommandLine
+{
+    std::optional<juce::File> stateFile;
+    std::optional<juce::File> settingsFile;
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+struct ParsedCommandLine
+{
+    StandaloneCommandLine options;
+    // Empty, or what is wrong with the arguments.
+    juce::String error;
+};
+
+// Relative paths are taken from the working directory.
+ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments);
+
+extern const char* const standaloneUsage;

@@ -1,0 +1,62 @@
+#include "WholeFileWrite.h"
+
+#include <filesystem>
+
+juce::File linkTarget (const juce::File& file)
+{
+    auto real = file;
+
+    // A loop of links ends here rather than hanging; the write then fails on it.
+    for (int hops = 0; hops < 40 && real.isSymbolicLink(); ++hops)
+        real = real.getLinkedTarget();
+
+    return real;
+}
+
+bool isSpecialFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    return !error && std::filesystem::exists (status) && !std::filesystem::is_regular_file (status)
+           && !std::filesystem::is_directory (status);
+}
+
+juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBlock& contents)
+{
+    const auto real = linkTarget (file);
+    const auto failed = [&] (const juce::String& reason) { return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + reason); };
+
+    if (real.isDirectory())
+        return failed ("it is a folder");
+
+    if (isSpecialFile (real))
+        return failed ("it is not a regular file");
+
+    if (!real.getParentDirectory().isDirectory())
+        return failed ("its folder does not exist");
+
+    juce::TemporaryFile staged (real, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream stream (staged.getFile());
+
+        if (!stream.openedOk())
+            return failed (stream.getStatus().getErrorMessage());
+
+        if (!stream.write (contents.getData(), contents.getSize()))
+            return failed (stream.getStatus().getErrorMessage());
+
+        stream.flush();
+
+        if (stream.getStatus().failed())
+            return failed (stream.getStatus().getErrorMessage());
+    }
+
+    if (staged.getFile().getSize() != static_cast<juce::int64> (contents.getSize()))
+        return failed ("the disk is full");
+
+    if (!staged.overwriteTargetFileWithTemporary())
+        return failed ("it cannot be replaced");
+
+    return juce::Result::ok();
+}

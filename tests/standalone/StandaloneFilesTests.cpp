@@ -1,0 +1,340 @@
+#include "KrellformAudioProcessor.h"
+#include "LiveStateFile.h"
+#include "StandaloneCommandLine.h"
+#include "StandaloneSettings.h"
+#include "WholeFileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    struct ScratchFolder
+    {
+        ScratchFolder()
+        {
+            folder.createDirectory();
+        }
+
+        ~ScratchFolder()
+        {
+            folder.setReadOnly (false, true);
+            folder.deleteRecursively();
+        }
+
+        juce::File operator/ (const char* name) const
+        {
+            return folder.getChildFile (name);
+        }
+
+        // Everything in the folder, links and hidden files included.
+        juce::StringArray names() const
+        {
+            juce::StringArray result;
+            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                result.add (entry.getFileName());
+            result.sort (false);
+            return result;
+        }
+
+        juce::File folder = juce::File::createTempFile ("krellform-standalone-test");
+    };
+
+    juce::MemoryBlock bytes (const char* text)
+    {
+        return { text, std::strlen (text) };
+    }
+
+    juce::MemoryBlock savedState (float drive)
+    {
+        KrellformAudioProcessor processor;
+        *processor.driveParam = drive;
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+}
+
+// Each kind of target: what the write leaves, and that a failed one leaves the old
+// contents and no temporary file.
+TEST (WholeFileWrite, LandsInTheRealFileOrNowhere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (const ScratchFolder&)> makeTarget;
+        bool succeeds;
+    };
+
+    const Case cases[] = {
+        { "a new file", [] (const ScratchFolder& s) { return s / "new"; }, true },
+        { "an existing file",
+          [] (const ScratchFolder& s) {
+              (s / "old").replaceWithText ("old");
+              return s / "old";
+          },
+          true },
+        { "a chain of links, written into the file at its end",
+          [] (const ScratchFolder& s) {
+              (s / "real").replaceWithText ("old");
+              (s / "real").createSymbolicLink (s / "middle", false);
+              (s / "middle").createSymbolicLink (s / "link", false);
+              return s / "link";
+          },
+          true },
+        { "a link to a file not there yet",
+          [] (const ScratchFolder& s) {
+              (s / "later").createSymbolicLink (s / "dangling", false);
+              return s / "dangling";
+          },
+          true },
+        { "a folder",
+          [] (const ScratchFolder& s) {
+              (s / "folder").createDirectory();
+              return s / "folder";
+          },
+          false },
+        { "a FIFO",
+          [] (const ScratchFolder& s) {
+              mkfifo ((s / "fifo").getFullPathName().toRawUTF8(), 0600);
+              return s / "fifo";
+          },
+          false },
+        { "a file in a folder that does not exist", [] (const ScratchFolder& s) { return (s / "missing").getChildFile ("file"); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto target = c.makeTarget (scratch);
+        const auto before = scratch.names();
+        const auto result = writeWholeFile (target, bytes ("new contents"));
+
+        EXPECT_EQ (result.wasOk(), c.succeeds) << result.getErrorMessage();
+        if (c.succeeds)
+        {
+            EXPECT_EQ (linkTarget (target).loadFileAsString(), "new contents");
+            EXPECT_EQ (target.isSymbolicLink(), juce::String (c.name).contains ("link"));
+        }
+        else
+        {
+            EXPECT_TRUE (result.getErrorMessage().contains (target.getFullPathName()));
+            EXPECT_EQ (scratch.names(), before);
+        }
+    }
+}
+
+TEST (WholeFileWrite, ReadOnlyFolderKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+
+    ScratchFolder scratch;
+    (scratch / "settings").replaceWithText ("old");
+    scratch.folder.setReadOnly (true);
+
+    EXPECT_TRUE (writeWholeFile (scratch / "settings", bytes ("new")).failed());
+    EXPECT_EQ ((scratch / "settings").loadFileAsString(), "old");
+}
+
+// A disk that fills up in the middle of the write: a small tmpfs, mounted in a mount
+// namespace of this test's process only.
+TEST (WholeFileWrite, FullDiskKeepsTheOldFile)
+{
+    ScratchFolder scratch;
+    const auto disk = scratch / "disk";
+    disk.createDirectory();
+    const auto diskPath = disk.getFullPathName().toStdString();
+
+    if (unshare (CLONE_NEWNS) != 0 || mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount ("tmpfs", diskPath.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs in a private mount namespace here";
+
+    const auto file = disk.getChildFile ("Krellform.settings");
+    file.replaceWithText ("old");
+    juce::MemoryBlock large (64 * 1024, true);
+
+    const auto result = writeWholeFile (file, large);
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+    EXPECT_EQ (file.loadFileAsString(), "old");
+    EXPECT_EQ (disk.getNumberOfChildFiles (juce::File::findFiles), 1);
+    umount (diskPath.c_str());
+}
+
+TEST (StandaloneSettings, WhatIsWrittenIsReadBack)
+{
+    ScratchFolder scratch;
+    StandaloneSettings settings;
+    settings.inputMuted = false;
+    settings.monoInput = true;
+    settings.windowPosition = juce::Point<int> (12, 34);
+    settings.stateFolder = scratch.folder;
+    settings.processorState = savedState (0.25f);
+    settings.audioDevice = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\" audioDeviceRate=\"96000\"/>");
+
+    // Into a folder not made yet, as on a first run.
+    const auto file = (scratch / "Krellform").getChildFile ("Krellform.settings");
+    ASSERT_TRUE (writeSettings (file, settings).wasOk());
+    const auto loaded = readSettings (file);
+
+    EXPECT_TRUE (loaded.problem.isEmpty()) << loaded.problem;
+    EXPECT_FALSE (loaded.settings.inputMuted);
+    EXPECT_TRUE (loaded.settings.monoInput);
+    EXPECT_EQ (loaded.settings.windowPosition, settings.windowPosition);
+    EXPECT_EQ (loaded.settings.stateFolder, scratch.folder);
+    EXPECT_EQ (loaded.settings.processorState, settings.processorState);
+    ASSERT_NE (loaded.settings.audioDevice, nullptr);
+    EXPECT_EQ (loaded.settings.audioDevice->getStringAttribute ("audioDeviceRate"), "96000");
+}
+
+TEST (StandaloneSettings, FirstRunGivesDefaultsQuietly)
+{
+    ScratchFolder scratch;
+    const auto loaded = readSettings (scratch / "none");
+
+    EXPECT_TRUE (loaded.problem.isEmpty());
+    EXPECT_TRUE (loaded.settings.inputMuted);
+    EXPECT_FALSE (loaded.settings.monoInput);
+    EXPECT_EQ (loaded.settings.audioDevice, nullptr);
+    EXPECT_EQ (loaded.settings.processorState.getSize(), 0u);
+}
+
+// A damaged file gives the defaults and a message naming it, and is kept aside under a
+// name that replaces no earlier one.
+TEST (StandaloneSettings, DamagedFileGivesDefaultsAndIsKept)
+{
+    const char* damaged[] = {
+        "",
+        "not XML at all",
+        "<KRELLFORM_STANDALONE inputMuted=\"0\"",
+        "<KRELLFORM_STANDALONE inputMuted=\"0\"><DEVICESETUP deviceType=\"JACK\"/><STATE>VC2!",
+        "<OTHER_PROGRAM inputMuted=\"0\"/>",
+        "\x01\x02 binary",
+    };
+
+    ScratchFolder scratch;
+    const auto file = scratch / "Krellform.settings";
+    juce::StringArray keptTexts;
+
+    for (const auto* text : damaged)
+    {
+        SCOPED_TRACE (text);
+        file.replaceWithText (text);
+        const auto loaded = readSettings (file);
+
+        EXPECT_TRUE (loaded.problem.contains (file.getFullPathName())) << loaded.problem;
+        EXPECT_TRUE (loaded.settings.inputMuted);
+        EXPECT_EQ (loaded.settings.audioDevice, nullptr);
+        EXPECT_FALSE (file.exists());
+        keptTexts.add (text);
+    }
+
+    juce::StringArray foundTexts;
+    for (const auto& kept : scratch.folder.findChildFiles (juce::File::findFiles, false, "Krellform.settings.damaged*"))
+        foundTexts.add (kept.loadFileAsString());
+    keptTexts.sort (false);
+    foundTexts.sort (false);
+    EXPECT_EQ (foundTexts, keptTexts);
+}
+
+// Only the sound is lost when its block is damaged; the device set-up stays.
+TEST (StandaloneSettings, DamagedSoundKeepsTheRest)
+{
+    ScratchFolder scratch;
+    const auto file = scratch / "Krellform.settings";
+    const auto valid = savedState (0.5f);
+    const auto truncated = juce::MemoryBlock (valid.getData(), valid.getSize() / 2).toBase64Encoding();
+
+    for (const auto& state : { juce::String ("%%% not base64"), truncated, juce::String ("AAAA") })
+    {
+        SCOPED_TRACE (state);
+        file.replaceWithText ("<KRELLFORM_STANDALONE monoInput=\"1\"><DEVICESETUP deviceType=\"ALSA\"/><STATE>" + state
+                              + "</STATE></KRELLFORM_STANDALONE>");
+        const auto loaded = readSettings (file);
+
+        EXPECT_TRUE (loaded.problem.contains (file.getFullPathName())) << loaded.problem;
+        EXPECT_EQ (loaded.settings.processorState.getSize(), 0u);
+        EXPECT_TRUE (loaded.settings.monoInput);
+        EXPECT_NE (loaded.settings.audioDevice, nullptr);
+        EXPECT_TRUE (file.existsAsFile());
+    }
+}
+
+// The state file the window saves is the bare block krellform-render takes; anything
+// that holds no whole state is refused with the file's name.
+TEST (LiveStateFile, ReadsWholeStatesAndRefusesTheRest)
+{
+    ScratchFolder scratch;
+    const auto state = savedState (0.75f);
+    const auto file = scratch / "sound.state";
+    ASSERT_TRUE (writeWholeFile (file, state).wasOk());
+
+    juce::MemoryBlock read;
+    ASSERT_TRUE (readLiveState (file, read).wasOk());
+    EXPECT_EQ (read, state);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock contents;
+    };
+    const Case refused[] = {
+        { "empty", {} },
+        { "text", bytes ("drive=1") },
+        { "truncated block", juce::MemoryBlock (state.getData(), state.getSize() - 8) },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        file.replaceWithData (c.contents.getData(), c.contents.getSize());
+        const auto result = readLiveState (file, read);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+    }
+
+    EXPECT_TRUE (readLiveState (scratch / "missing", read).getErrorMessage().contains ("not found"));
+}
+
+TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String error;
+        std::optional<juce::File> state, settings;
+        bool help = false;
+    };
+
+    const Case cases[] = {
+        { {}, {}, {}, {} },
+        { { "--state", "a.state" }, {}, here.getChildFile ("a.state"), {} },
+        { { "--settings", "/tmp/s", "--state", "/x" }, {}, juce::File ("/x"), juce::File ("/tmp/s") },
+        { { "-h" }, {}, {}, {}, true },
+        { { "--state" }, "--state expects a file name", {}, {} },
+        { { "--settings", "" }, "--settings expects a file name", {}, {} },
+        { { "--stat", "x" }, "unknown argument '--stat'", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto parsed = parseStandaloneCommandLine (c.arguments);
+        EXPECT_EQ (parsed.error, c.error);
+        if (c.error.isEmpty())
+        {
+            EXPECT_EQ (parsed.options.stateFile, c.state);
+            EXPECT_EQ (parsed.options.settingsFile, c.settings);
+            EXPECT_EQ (parsed.options.showHelp, c.help);
+        }
+    }
+}

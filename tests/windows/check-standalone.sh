@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The Windows application under Wine on the X display it is given: it starts, shows the
+# plug-in's editor in its window (the screenshot is kept as OUTPUT_DIR/standalone.png),
+# and exits cleanly when the window is closed as a user closes it.
+#
+# usage: check-standalone.sh WINE_PREFIX Krellform.exe Krellform.png OUTPUT_DIR
+set -euo pipefail
+
+prefix="$1" program="$2" artwork="$3" out="$4"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mkdir -p "$out"
+work="$(mktemp -d /tmp/krellform-wine-standalone.XXXXXX)"
+app=""
+cleanup()
+{
+    [ -z "$app" ] || kill "$app" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "standalone under Wine: $*" >&2
+    exit 1
+}
+
+eventually()
+{
+    local deadline=$((SECONDS + 60))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# Settings of this run's own, inside the prefix's profile but in a fresh file.
+"$here/run-under-wine.sh" "$prefix" "$program" --settings "$work/settings" > "$work/app.log" 2>&1 &
+app=$!
+
+find_window() { xdotool search --onlyvisible --name '^Krellform$' 2>/dev/null | grep -m1 .; }
+convert "$artwork" -alpha off -scale 200% -crop 229x56+0+0 +repage "$work/expected.png"
+# The editor's title at twice the artwork's size, at the bottom of the window's area
+# under the application's bar.
+editor_shows()
+{
+    local window height
+    window="$(find_window)" || return 1
+    xwd -silent -id "$window" | convert xwd:- "$out/standalone.png" || return 1
+    height="$(identify -format %h "$out/standalone.png")"
+    [ "$height" -gt 328 ] || return 1
+    convert "$out/standalone.png" -alpha off -crop 229x56+0+$((height - 328)) +repage "$work/actual.png"
+    [ "$(compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>&1)" = 0 ]
+}
+eventually editor_shows || fail "the editor is not in the window (screenshot $out/standalone.png): $(cat "$work/app.log")"
+
+xdotool key --window "$(find_window)" alt+F4
+wait "$app" || fail "the application exited with $?: $(cat "$work/app.log")"
+app=""
+grep -q '<STATE>' "$work/settings" || fail "the application kept no settings: $(cat "$work/app.log")"
+echo "standalone under Wine passed; screenshot: $out/standalone.png"
