@@ -1,10 +1,13 @@
 // The tool renders the frames an input file holds, never more: a file that claims more
 // than it holds is rendered as far as it goes, with a warning naming both lengths.
 
+#include "AudioFileBytes.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -47,6 +50,12 @@ namespace
     class RenderToolInput : public testing::TestWithParam<DamagedInput>
     {
     };
+
+    AudioFileBytes::Bytes cutTo (AudioFileBytes::Bytes file, size_t size)
+    {
+        file.resize (size);
+        return file;
+    }
 
     // Stereo 16-bit: four bytes a frame.
     juce::MemoryBlock cutAfterFrames (juce::MemoryBlock file, const char* dataChunk, size_t headerAfterId, size_t frames)
@@ -160,4 +169,85 @@ TEST (RenderToolInput, ReadsSixtyFourBitFloatWavLikeThirtyTwoBit)
     for (int channel = 0; channel < 2; ++channel)
         for (int frame = 0; frame < inputFrames; ++frame)
             ASSERT_EQ (from64.audio.getSample (channel, frame), from32.audio.getSample (channel, frame));
+}
+
+namespace
+{
+    using namespace AudioFileBytes;
+
+    // Files no writer makes, rendered end to end: the frames the file holds or a message.
+    struct CraftedInput
+    {
+        const char* name;
+        Bytes file;
+        int framesRendered;  // 0: the run fails
+        const char* message; // to be found in the output; "" for a clean run
+    };
+
+    void PrintTo (const CraftedInput& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolCraftedInput : public testing::TestWithParam<CraftedInput>
+    {
+    };
+
+    const Bytes stereoSamples (4000, 0x21);
+}
+
+TEST_P (RenderToolCraftedInput, RendersTheFramesItHoldsOrSaysWhyNot)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    scratch.file ("in").replaceWithData (testCase.file.data(), testCase.file.size());
+
+    const auto result = runRenderTool ({ scratch.path ("in"), scratch.path ("out.wav") });
+    const auto message = juce::String (testCase.message).replace ("@", scratch.path ("in")).toStdString();
+    EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
+
+    if (testCase.framesRendered == 0)
+    {
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in" }));
+        return;
+    }
+
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (readAudioFile (scratch.file ("out.wav")).audio.getNumSamples(), testCase.framesRendered);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Crafted, RenderToolCraftedInput,
+    testing::Values (
+        CraftedInput { "Aiff4BitSoundBeforeCommon", aiffFile ("AIFF", { aiffSound (Bytes (2000, 0x30)), aiffCommon (2, 1000, 4, 44100.0) }), 1000, "" },
+        CraftedInput { "AiffWithoutSound", aiffFile ("AIFF", { aiffCommon (2, 44100, 16, 44100.0) }), 0, "input file @ holds no audio frames" },
+        CraftedInput { "AiffCutInsideCommon", cutTo (aiffFile ("AIFF", { aiffCommon (2, 1000, 16, 44100.0), aiffSound (stereoSamples) }), 30), 0,
+                       "unsupported audio format in @: its COMM chunk is cut short" },
+        CraftedInput { "AifcFl64", aiffFile ("AIFC", { aiffCommon (2, 250, 64, 48000.0, "fl64"), aiffSound (stereoSamples) }), 250, "" },
+        CraftedInput { "AifcUlaw", aiffFile ("AIFC", { aiffCommon (2, 1000, 16, 48000.0, "ulaw"), aiffSound (stereoSamples) }), 0,
+                       "unsupported audio format in @: AIFF-C compression 'ulaw' is not supported" },
+        CraftedInput { "Rf64Float64ThenBroadcastChunk",
+                       wavFile ("RF64", { ds64 (4000, 250), riffChunk ("fmt ", wavFormat (3, 2, 48000, 64)), riffChunkHeader ("data", 0xffffffff), stereoSamples,
+                                          riffChunk ("bext", Bytes (602, 0x7f)) }),
+                       250, "" },
+        CraftedInput { "Rf64ClaimingMoreThanItHolds",
+                       wavFile ("RF64", { ds64 (40000, 10000), riffChunk ("fmt ", wavFormat (1, 2, 48000, 16)), riffChunkHeader ("data", 0xffffffff), stereoSamples }),
+                       1000, "warning: @ claims 10000 frames but holds only 1000; rendering those 1000" }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+// A FIFO cannot be read by seeking, and opening it would wait for a writer.
+TEST (RenderToolInput, RefusesAPipeAtOnce)
+{
+    ScratchFolder scratch;
+    ASSERT_EQ (mkfifo (scratch.path ("in.wav").toRawUTF8(), 0600), 0);
+
+    const auto result = runRenderToolThrough ({ "timeout", "20" }, { scratch.path ("in.wav"), scratch.path ("out.wav") });
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_NE (result.output.find ("cannot read input file " + scratch.path ("in.wav").toStdString()
+                                   + ": it must be a regular file, not a pipe, device or socket"),
+               std::string::npos)
+        << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in.wav" }));
 }
