@@ -8,15 +8,41 @@ namespace
     // Full scale of a left-justified 32-bit sample; with 24 bits or fewer the result is exact.
     constexpr float integerScale = 1.0f / 2147483648.0f;
 
+    constexpr bool hostIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+    template <typename Word>
+    Word swapped (Word word) noexcept
+    {
+        if constexpr (sizeof (Word) == 2)
+            return __builtin_bswap16 (word);
+        else if constexpr (sizeof (Word) == 4)
+            return __builtin_bswap32 (word);
+        else
+            return __builtin_bswap64 (word);
+    }
+
+    // One load where the size is a machine word's, so that reading costs the same for
+    // every encoding.
     template <int bytes, bool bigEndian>
     std::uint64_t bitsAt (const std::uint8_t* sample) noexcept
     {
-        std::uint64_t bits = 0;
-
-        for (int i = 0; i < bytes; ++i)
-            bits = (bits << 8) | sample[bigEndian ? i : bytes - 1 - i];
-
-        return bits;
+        if constexpr (bytes == 1)
+        {
+            return sample[0];
+        }
+        else if constexpr (bytes == 3)
+        {
+            return bigEndian ? (std::uint64_t { sample[0] } << 16) | (std::uint64_t { sample[1] } << 8) | sample[2]
+                             : (std::uint64_t { sample[2] } << 16) | (std::uint64_t { sample[1] } << 8) | sample[0];
+        }
+        else
+        {
+            using Word = std::conditional_t<bytes == 2, std::uint16_t,
+                                            std::conditional_t<bytes == 4, std::uint32_t, std::uint64_t>>;
+            Word word;
+            std::memcpy (&word, sample, sizeof (word));
+            return bigEndian == hostIsBigEndian ? word : swapped (word);
+        }
     }
 
     template <int bytes, bool bigEndian, bool isUnsigned>
