@@ -11,7 +11,7 @@ namespace
     using Kind = SampleEncoding::Kind;
 
     constexpr juce::uint32 unknownSize = 0xffffffff;
-    // As many as a block of the framework's audio buffers is made for.
+    // More are taken for a damaged header: each channel costs a buffer of a block.
     constexpr int maxChannels = 64;
     // Far beyond any file, and still clear of overflow when added to an offset.
     constexpr juce::uint64 largestSize = juce::uint64 { 1 } << 60;

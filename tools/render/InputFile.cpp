@@ -49,7 +49,9 @@ std::unique_ptr<SignalSource> openInputFile (const juce::File& file, std::ostrea
 
     try
     {
-        const auto layout = readAudioFileLayout (*stream);
+        // Buffered for the walk, which may take a file of a million tiny chunks.
+        juce::BufferedInputStream buffered (stream.get(), 1 << 16, false);
+        const auto layout = readAudioFileLayout (buffered);
         checkLength (path, layout, warnings);
         return std::make_unique<AudioFileReader> (std::move (stream), layout);
     }
