@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace
 {
@@ -236,11 +241,49 @@ INSTANTIATE_TEST_SUITE_P (
                        1000, "warning: @ claims 10000 frames but holds only 1000; rendering those 1000" }),
     [] (const auto& param) { return std::string (param.param.name); });
 
-// A FIFO cannot be read by seeking, and opening it would wait for a writer.
-TEST (RenderToolInput, RefusesAPipeAtOnce)
+namespace
+{
+    // make: creates the special file at the path; false when it cannot.
+    struct SpecialInput
+    {
+        const char* name;
+        bool (*make) (const juce::File& file);
+    };
+
+    void PrintTo (const SpecialInput& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolSpecialInput : public testing::TestWithParam<SpecialInput>
+    {
+    };
+
+    bool makeFifo (const juce::File& file)
+    {
+        return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+    }
+
+    bool makeSocket (const juce::File& file)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, file.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        const auto socket = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const auto bound = ::bind (socket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        ::close (socket);
+        return bound;
+    }
+}
+
+// A pipe, device or socket cannot be read by seeking, and opening a FIFO would wait for a
+// writer: each is refused at once, under its own name or a link's.
+TEST_P (RenderToolSpecialInput, IsRefusedAtOnce)
 {
     ScratchFolder scratch;
-    ASSERT_EQ (mkfifo (scratch.path ("in.wav").toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (GetParam().make (scratch.file ("in.wav")));
+    // Names only: reading a FIFO's contents would wait for a writer.
+    const auto before = scratch.fileNames();
 
     const auto result = runRenderToolThrough ({ "timeout", "20" }, { scratch.path ("in.wav"), scratch.path ("out.wav") });
 
@@ -249,5 +292,17 @@ TEST (RenderToolInput, RefusesAPipeAtOnce)
                                    + ": it must be a regular file, not a pipe, device or socket"),
                std::string::npos)
         << result.output;
-    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in.wav" }));
+    EXPECT_EQ (scratch.fileNames(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    NotRegularFiles, RenderToolSpecialInput,
+    testing::Values (SpecialInput { "Fifo", makeFifo },
+                     SpecialInput { "LinkToFifo",
+                                    [] (const juce::File& file) {
+                                        const auto fifo = file.getSiblingFile ("fifo");
+                                        return makeFifo (fifo) && fifo.createSymbolicLink (file, false);
+                                    } },
+                     SpecialInput { "Device", [] (const juce::File& file) { return juce::File ("/dev/zero").createSymbolicLink (file, false); } },
+                     SpecialInput { "Socket", makeSocket }),
+    [] (const auto& param) { return std::string (param.param.name); });

@@ -19,13 +19,19 @@ namespace
     }
 
     // A pipe or device is refused before it is opened: opening a FIFO waits for a writer,
-    // and the chunks are found by seeking.
+    // and the chunks are found by seeking. Told apart by the file's mode itself, as the
+    // framework takes a socket for a directory.
     void checkIsRegularFile (const std::string& path)
     {
-        struct stat status
-        {};
+        struct stat status = {};
 
-        if (stat (path.c_str(), &status) == 0 && !S_ISREG (status.st_mode))
+        if (stat (path.c_str(), &status) != 0)
+            throw renderFailed ("input file not found: " + path);
+
+        if (S_ISDIR (status.st_mode))
+            throw renderFailed ("cannot read input file " + path + ": it is a directory");
+
+        if (!S_ISREG (status.st_mode))
             throw renderFailed ("cannot read input file " + path
                                 + ": it must be a regular file, not a pipe, device or socket");
     }
@@ -34,12 +40,6 @@ namespace
 std::unique_ptr<SignalSource> openInputFile (const juce::File& file, std::ostream& warnings)
 {
     const auto path = file.getFullPathName().toStdString();
-
-    if (!file.exists())
-        throw renderFailed ("input file not found: " + path);
-
-    if (file.isDirectory())
-        throw renderFailed ("cannot read input file " + path + ": it is a directory");
 
     checkIsRegularFile (path);
     auto stream = std::make_unique<juce::FileInputStream> (file);
