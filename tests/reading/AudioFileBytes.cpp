@@ -36,16 +36,6 @@ namespace AudioFileBytes
         return all;
     }
 
-    Bytes repeated (const Bytes& part, int times)
-    {
-        Bytes all;
-
-        for (int i = 0; i < times; ++i)
-            all.insert (all.end(), part.begin(), part.end());
-
-        return all;
-    }
-
     namespace
     {
         Bytes chunk (const char* id, const Bytes& body, bool bigEndianSize)
@@ -115,12 +105,16 @@ namespace AudioFileBytes
         return file ("FORM", kind, chunks, true);
     }
 
-    Bytes extended (double value)
+    namespace
     {
-        int exponent = 0;
-        const auto fraction = std::frexp (value, &exponent);
-        const auto mantissa = static_cast<std::uint64_t> (std::ldexp (fraction, 64));
-        return joined ({ bigEndian (static_cast<std::uint64_t> (16383 + exponent - 1), 2), bigEndian (mantissa, 8) });
+        // An 80-bit extended float, as AIFF stores its sample rate.
+        Bytes extended (double value)
+        {
+            int exponent = 0;
+            const auto fraction = std::frexp (value, &exponent);
+            const auto mantissa = static_cast<std::uint64_t> (std::ldexp (fraction, 64));
+            return joined ({ bigEndian (static_cast<std::uint64_t> (16383 + exponent - 1), 2), bigEndian (mantissa, 8) });
+        }
     }
 
     Bytes aiffCommon (int numChannels, std::uint32_t frames, int bitsPerSample, double sampleRate, const char* compression)
@@ -137,10 +131,5 @@ namespace AudioFileBytes
     Bytes aiffSound (const Bytes& samples, std::uint32_t offset)
     {
         return iffChunk ("SSND", joined ({ bigEndian (offset, 4), bigEndian (0, 4), Bytes (offset, 0), samples }));
-    }
-
-    std::string asString (const Bytes& bytes)
-    {
-        return { bytes.begin(), bytes.end() };
     }
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 // Audio files built byte by byte, for the cases no writer produces: chunks in any
@@ -29,7 +28,6 @@ namespace AudioFileBytes
 
     Bytes text (const char* fourCharacters);
     Bytes joined (std::initializer_list<Bytes> parts);
-    Bytes repeated (const Bytes& part, int times);
 
     // A chunk with its size and, after an odd size, its pad byte.
     Bytes riffChunk (const char* id, const Bytes& body);
@@ -49,7 +47,4 @@ namespace AudioFileBytes
     Bytes aiffCommon (int numChannels, std::uint32_t frames, int bitsPerSample, double sampleRate,
                       const char* compression = nullptr);
     Bytes aiffSound (const Bytes& samples, std::uint32_t offset = 0);
-    Bytes extended (double value);
-
-    std::string asString (const Bytes& bytes);
 }
