@@ -306,3 +306,55 @@ INSTANTIATE_TEST_SUITE_P (
                      SpecialInput { "Device", [] (const juce::File& file) { return juce::File ("/dev/zero").createSymbolicLink (file, false); } },
                      SpecialInput { "Socket", makeSocket }),
     [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+    // Lengths beyond 2^31 frames, in sparse files: the header, then a hole.
+    struct LongInput
+    {
+        const char* name;
+        Bytes header;
+        juce::int64 dataBytes;
+        const char* progress;
+    };
+
+    void PrintTo (const LongInput& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolLongInput : public testing::TestWithParam<LongInput>
+    {
+    };
+
+    constexpr std::uint32_t mostAiffFrames = 0xfffffff0;
+    constexpr juce::int64 rf64Bytes = juce::int64 { 6 } << 30;
+}
+
+// Taken at its full length: stopped once it has begun, as rendering it all takes hours.
+TEST_P (RenderToolLongInput, IsRenderedToItsEnd)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    const auto input = scratch.file ("in");
+    ASSERT_TRUE (input.replaceWithData (testCase.header.data(), testCase.header.size()));
+    ASSERT_EQ (truncate (input.getFullPathName().toRawUTF8(), static_cast<off_t> (testCase.header.size()) + testCase.dataBytes), 0);
+
+    const auto result = runRenderToolThrough ({ "timeout", "-s", "INT", "2" }, { scratch.path ("in"), scratch.path ("out.wav") });
+
+    EXPECT_NE (result.output.find (testCase.progress), std::string::npos) << result.output;
+    EXPECT_EQ (result.output.find ("warning"), std::string::npos) << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in" }));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    BeyondTwoToThe31Frames, RenderToolLongInput,
+    testing::Values (LongInput { "Aiff8BitUnsignedFrameCount",
+                                 joined ({ text ("FORM"), bigEndian (0, 4), text ("AIFF"), aiffCommon (1, mostAiffFrames, 8, 44100.0),
+                                           text ("SSND"), bigEndian (mostAiffFrames + 8u, 4), Bytes (8, 0) }),
+                                 mostAiffFrames, "Rendering: 0% of 97391.5 s" },
+                     LongInput { "Rf6416Bit",
+                                 joined ({ text ("RF64"), littleEndian (0xffffffffu, 4), text ("WAVE"), ds64 ((std::uint64_t) rf64Bytes, (std::uint64_t) rf64Bytes / 4),
+                                           riffChunk ("fmt ", wavFormat (1, 2, 48000, 16)), riffChunkHeader ("data", 0xffffffff) }),
+                                 rf64Bytes, "Rendering: 0% of 33554.4 s" }),
+    [] (const auto& param) { return std::string (param.param.name); });
