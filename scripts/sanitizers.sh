@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The sanitizer steps of the test run, each in a small build tree of its own compiled
 # with Debian's clang (the one the realtime-sanitizer suite installs): the state-restore
-# fuzzer (address and undefined behaviour) and the restore-while-processing test under
-# ThreadSanitizer. Called by test.sh; skipped when that clang is missing and cannot be
-# installed. Any finding fails the run.
+# and audio-file-reading fuzzers (address and undefined behaviour) and the
+# restore-while-processing test under ThreadSanitizer. Called by test.sh; skipped when
+# that clang is missing and cannot be installed. Any finding fails the run.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,31 +24,43 @@ configure_sanitizer_build()
         -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF -DKRELLFORM_BUILD_TOOLS=OFF "$@"
 }
 
-fuzz_state_restore()
+# Usage: run_fuzzer <build dir> <target> <what it fuzzes> <seed folder> <dictionary> <max input bytes>
+run_fuzzer()
 {
-    local build="$root/build/fuzz"
-    # Optimised: the fuzzer's speed is the number of inputs it gets through.
-    configure_sanitizer_build "$build" -O1 -DKRELLFORM_BUILD_TESTS=OFF -DKRELLFORM_BUILD_FUZZERS=ON \
-        -DKRELLFORM_SANITIZERS=fuzzer-no-link,address,undefined
-    cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_fuzzer
+    local build="$1" target="$2" what="$3" seeds="$4" dict="$5" max_len="$6"
 
-    # New inputs go to a scratch corpus; the committed seeds are only read. Inputs may
-    # grow to a megabyte: deep nesting and long numbers only hurt at such sizes.
-    local corpus="$build/state-corpus"
-    local log="$build/state-fuzzer.log"
+    # New inputs go to a scratch corpus; the committed seeds are only read.
+    local corpus="$build/$target-corpus"
+    local log="$build/$target.log"
     mkdir -p "$corpus"
 
-    if ! "$build/tests/fuzz/krellform_state_fuzzer" "$corpus" "$root/tests/fuzz/corpus" \
-            -dict="$root/tests/fuzz/state.dict" -max_len=1048576 -max_total_time="$fuzz_seconds" -timeout=10 \
-            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/" > "$log" 2>&1; then
+    if ! "$build/tests/fuzz/$target" "$corpus" "$seeds" \
+            -dict="$dict" -max_len="$max_len" -max_total_time="$fuzz_seconds" -timeout=10 \
+            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/$target-" > "$log" 2>&1; then
         tail -n 80 "$log"
-        echo "State-restore fuzzer failed: the input that did it is in $build/ (crash-*, timeout-*, oom-*)" >&2
+        echo "$what fuzzer failed: the input that did it is in $build/ ($target-crash-*, -timeout-*, -oom-*)" >&2
         return 1
     fi
 
     local runs
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
-    echo "State-restore fuzzer: $runs inputs in $fuzz_seconds s, no findings."
+    echo "$what fuzzer: $runs inputs in $fuzz_seconds s, no findings."
+}
+
+fuzz()
+{
+    local build="$root/build/fuzz"
+    # Optimised: the fuzzer's speed is the number of inputs it gets through.
+    configure_sanitizer_build "$build" -O1 -DKRELLFORM_BUILD_TESTS=OFF -DKRELLFORM_BUILD_FUZZERS=ON \
+        -DKRELLFORM_SANITIZERS=fuzzer-no-link,address,undefined
+    cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_fuzzer krellform_audio_file_fuzzer
+
+    # States may grow to a megabyte: deep nesting and long numbers only hurt at such sizes.
+    run_fuzzer "$build" krellform_state_fuzzer State-restore "$root/tests/fuzz/corpus" \
+        "$root/tests/fuzz/state.dict" 1048576
+    # Audio files of a few kilobytes already hold every chunk in every order.
+    run_fuzzer "$build" krellform_audio_file_fuzzer Audio-file-reading "$root/tests/fuzz/audio-corpus" \
+        "$root/tests/fuzz/audio.dict" 65536
 }
 
 thread_sanitize_state_restore()
@@ -72,5 +84,5 @@ if ! command -v clang++-22 > /dev/null; then
     exit 0
 fi
 
-fuzz_state_restore
+fuzz
 thread_sanitize_state_restore

@@ -2,7 +2,7 @@
 # Builds everything and runs the whole test suite through CTest: the main build, then
 # the same tests again in the sanitizer configurations, the Windows cross build and the
 # aarch64 one's plug-ins, the Debian package's check, the editor's leak check, and the
-# state fuzzer and ThreadSanitizer steps of scripts/sanitizers.sh.
+# fuzzers and the ThreadSanitizer step of scripts/sanitizers.sh.
 #
 #   bash scripts/test.sh            every step of the CI run, in order
 #   bash scripts/test.sh STEP...    only those steps (see the lists at the end)

@@ -1,29 +1,47 @@
 #pragma once
 
+#include "SampleEncoding.h"
+
 #include <juce_core/juce_core.h>
 
-// Where a WAV or AIFF file's samples start and what its format chunk says, read from
-// the chunks themselves: the framework's readers trust the length the file claims,
-// and a file cut short claims more than it holds.
+#include <stdexcept>
+
+// What a WAV, RF64 or AIFF(-C) file holds and where, read from its chunks alone: every
+// size field is checked against the others and against the file, so the frames it
+// describes are frames the file really holds.
 struct AudioFileLayout
 {
-    juce::int64 sampleDataOffset = -1;
-    juce::int64 bytesAfterSampleDataOffset = 0;
-
-    // From a WAV file's format chunk; 0 where unknown.
-    int formatTag = 0;
+    SampleEncoding encoding;
     int numChannels = 0;
-    int bitsPerSample = 0;
     double sampleRate = 0.0;
-    // What the data chunk claims; what follows its start where the claim is left to an
-    // RF64 file's "ds64" chunk.
-    juce::int64 claimedDataBytes = 0;
+    juce::int64 sampleDataOffset = 0;
+    // What the size fields claim, and how many of those frames the file holds.
+    juce::int64 claimedFrames = 0;
+    juce::int64 framesPresent = 0;
 
-    bool isFloat64Wav() const noexcept
+    juce::int64 bytesPerFrame() const noexcept
     {
-        return formatTag == 3 && bitsPerSample == 64;
+        return static_cast<juce::int64> (numChannels) * encoding.bytesPerSample;
     }
 };
 
-// Empty (a negative offset) when the file is neither WAV nor AIFF or has no sample data.
+// Why a file cannot be read, worded for the user; notAudio when it is no WAV or AIFF file.
+class AudioFileProblem : public std::runtime_error
+{
+public:
+    enum class Kind
+    {
+        notAudio,
+        unreadable
+    };
+
+    AudioFileProblem (Kind kindOfProblem, const std::string& reason)
+        : std::runtime_error (reason), kind (kindOfProblem)
+    {
+    }
+
+    Kind kind;
+};
+
+// Throws AudioFileProblem. A file without sample data has no frames present.
 AudioFileLayout readAudioFileLayout (juce::InputStream& stream);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <ostream>
 
-// A WAV or AIFF file, read as it is rendered: the frames it holds, never more. Throws
-// RenderError naming the file when it is missing, unreadable, in another format or
-// without audio frames; a file shorter than it claims is rendered as far as it goes,
-// with a warning naming both lengths.
+// A WAV, RF64 or AIFF(-C) file, read as it is rendered: the frames it holds, never more.
+// Throws RenderError naming the file when it is missing, no regular file, unreadable, in
+// another format or encoding, or without audio frames; a file shorter than it claims is
+// rendered as far as it goes, with a warning naming both lengths.
 std::unique_ptr<SignalSource> openInputFile (const juce::File& file, std::ostream& warnings);
