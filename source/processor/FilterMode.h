@@ -31,7 +31,7 @@ inline constexpr int parameterValueOf (FilterMode mode)
     return static_cast<int> (mode);
 }
 
-// The parameter's range keeps any value in the table; out of range is the legacy filter.
+// The parameter holds only the modes' numbers; any other number is the legacy filter.
 inline constexpr FilterMode filterModeOf (int parameterValue)
 {
     return parameterValue >= 0 && parameterValue < numFilterModes ? filterModes[parameterValue].mode : FilterMode::legacy;

@@ -15,8 +15,6 @@
 class SignalChain
 {
 public:
-    using FilterMode = ::FilterMode;
-
     // Every parameter read once at the start of a block; the whole block uses these.
     struct Settings
     {
