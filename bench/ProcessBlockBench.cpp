@@ -186,9 +186,9 @@ namespace
 
     void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
     {
-        for (int mode : { 0, 1, 2 })
+        for (const auto& mode : filterModes)
             for (int blockSize : { 32, 512, 4096 })
-                benchmark->Args ({ mode, blockSize });
+                benchmark->Args ({ parameterValueOf (mode.mode), blockSize });
     }
 }
 

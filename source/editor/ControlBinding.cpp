@@ -1,25 +1,26 @@
 #include "KrellformAudioProcessorEditor.h"
 
-juce::RangedAudioParameter& KrellformAudioProcessorEditor::parameterOf (const juce::Slider& slider) const
+// As the parameter holds it, not rounded through its normalised form.
+double KrellformAudioProcessorEditor::valueOf (int parameterIndex) const
 {
-    auto& p = audioProcessor;
-    const std::pair<const juce::Slider*, juce::RangedAudioParameter*> bars[] {
-        { &mixSlider, p.mixParam },
-        { &gainInSlider, p.gainInParam },
-        { &gainOutSlider, p.gainOutParam },
-        { &driveSlider, p.driveParam },
-        { &drive2Slider, p.drive2Param },
-        { &toneSlider, p.toneParam },
-        { &tonePostSlider, p.tonePostParam },
-        { &symmetrySlider, p.symmetryParam },
-    };
+    auto* parameter = audioProcessor.getParameters()[parameterIndex];
 
-    for (const auto& [bar, parameter] : bars)
-        if (bar == &slider)
-            return *parameter;
+    if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+        return floatParameter->get();
+
+    if (auto* intParameter = dynamic_cast<juce::AudioParameterInt*> (parameter))
+        return intParameter->get();
 
     jassertfalse;
-    return *p.mixParam;
+    return 0.0;
+}
+
+// Bar i is parameter i.
+juce::RangedAudioParameter& KrellformAudioProcessorEditor::parameterOf (const juce::Slider& slider) const
+{
+    const auto index = (int) (&slider - bars.data());
+    jassert (juce::isPositiveAndBelow (index, ArtworkSlots::numBars));
+    return *static_cast<juce::RangedAudioParameter*> (audioProcessor.getParameters()[index]);
 }
 
 // A moved slider writes its parameter at once; the assignment sends nothing when the
@@ -47,11 +48,11 @@ void KrellformAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 }
 
 // One click is one gesture, whether or not it changes the mode.
-void KrellformAudioProcessorEditor::selectFilterMode (int mode)
+void KrellformAudioProcessorEditor::selectFilterMode (FilterMode mode)
 {
     auto& parameter = *audioProcessor.filterModeParam;
     gestures.begin (parameter);
-    parameter = mode;
+    parameter = parameterValueOf (mode);
     gestures.end (parameter);
 }
 
@@ -59,19 +60,11 @@ void KrellformAudioProcessorEditor::selectFilterMode (int mode)
 // only here. Nothing is sent back, so polling never writes a parameter.
 void KrellformAudioProcessorEditor::timerCallback()
 {
-    auto& p = audioProcessor;
+    for (int index = 0; index < ArtworkSlots::numBars; ++index)
+        bars[(size_t) index].setValue (valueOf (index), juce::dontSendNotification);
 
-    mixSlider.setValue (p.mixParam->get(), juce::dontSendNotification);
-    gainInSlider.setValue (p.gainInParam->get(), juce::dontSendNotification);
-    gainOutSlider.setValue (p.gainOutParam->get(), juce::dontSendNotification);
-    driveSlider.setValue (p.driveParam->get(), juce::dontSendNotification);
-    drive2Slider.setValue (p.drive2Param->get(), juce::dontSendNotification);
-    toneSlider.setValue (p.toneParam->get(), juce::dontSendNotification);
-    tonePostSlider.setValue (p.tonePostParam->get(), juce::dontSendNotification);
-    symmetrySlider.setValue (p.symmetryParam->get(), juce::dontSendNotification);
+    const auto mode = filterModeOf (audioProcessor.filterModeParam->get());
 
-    const auto mode = p.filterModeParam->get();
-    legacyFilterButton.setToggleState (mode == 0, juce::dontSendNotification);
-    filter6dBButton.setToggleState (mode == 1, juce::dontSendNotification);
-    filter12dBButton.setToggleState (mode == 2, juce::dontSendNotification);
+    for (int cellIndex = 0; cellIndex < numFilterModes; ++cellIndex)
+        modeCells[(size_t) cellIndex].setToggleState (filterModes[cellIndex].mode == mode, juce::dontSendNotification);
 }

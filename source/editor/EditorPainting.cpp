@@ -15,10 +15,10 @@ void KrellformAudioProcessorEditor::paint (juce::Graphics& g)
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
     // The cells' states go first, to show through the artwork's transparent holes.
-    for (auto* button : { &legacyFilterButton, &filter6dBButton, &filter12dBButton })
+    for (const auto& cell : modeCells)
     {
-        g.setColour (button->getToggleState() ? selectedCellColour : unselectedCellColour);
-        g.fillRect (button->getBounds());
+        g.setColour (cell.getToggleState() ? selectedCellColour : unselectedCellColour);
+        g.fillRect (cell.getBounds());
     }
 
     const auto width = backgroundImage.getWidth();

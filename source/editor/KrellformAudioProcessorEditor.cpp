@@ -40,10 +40,37 @@ namespace
         editor.addAndMakeVisible (slider);
     }
 
-    const ParameterInfo& infoOf (const juce::AudioProcessorParameter& parameter)
+    // The bubble's unit; the mode has cells, not a bar.
+    const char* suffixOf (ChainUnit unit)
     {
-        return parameterTable[parameter.getParameterIndex()];
+        switch (unit)
+        {
+            case ChainUnit::percent:
+                return "%";
+            case ChainUnit::decibels:
+                return " dB";
+            case ChainUnit::hertz:
+                return " Hz";
+            case ChainUnit::modeNumber:
+                break;
+        }
+
+        return "";
     }
+
+    // Float bars step in hundredths, which is also what their bubbles show, along the
+    // parameter's own skew; the frequency bars spread their low end, where the ear is.
+    BarSettings barSettingsOf (const ParameterInfo& info, double value)
+    {
+        if (info.parameterClass == ParameterClass::floatingPoint)
+            return { info.start, info.end, 0.01, info.skew, info.symmetricSkew, value, info.defaultValue };
+
+        return { info.start, info.end, 1.0, 0.25, false, value, info.defaultValue };
+    }
+
+    static_assert (ArtworkSlots::numBars == ParameterIndex::filterMode,
+                   "every parameter before the mode has a bar, in the table's order");
+    static_assert (ArtworkSlots::numModeCells == numFilterModes);
 }
 
 KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProcessor& processorToControl)
@@ -55,35 +82,29 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProc
     // Sized from the decoded artwork; this lays the controls out before they are configured.
     setSize (backgroundImage.getWidth() * ArtworkSlots::windowScale, backgroundImage.getHeight() * ArtworkSlots::windowScale);
 
-    configureFloatSlider (mixSlider, audioProcessor.mixParam, "%");
-    configureFloatSlider (gainInSlider, audioProcessor.gainInParam, " dB");
-    configureFloatSlider (gainOutSlider, audioProcessor.gainOutParam, " dB");
-    configureFloatSlider (driveSlider, audioProcessor.driveParam, " dB");
-    configureFloatSlider (drive2Slider, audioProcessor.drive2Param, " dB");
-    configureIntSlider (toneSlider, audioProcessor.toneParam, 0.25, " Hz");
-    configureIntSlider (tonePostSlider, audioProcessor.tonePostParam, 0.25, " Hz");
-    configureFloatSlider (symmetrySlider, audioProcessor.symmetryParam, "%");
+    for (int index = 0; index < ArtworkSlots::numBars; ++index)
+    {
+        const auto& info = parameterTable[index];
+        configureBar (bars[(size_t) index], barSettingsOf (info, valueOf (index)),
+                      suffixOf (info.unit), *this, *this, editorLookAndFeel);
+    }
 
     // The cells draw nothing themselves (paint shows their state under the artwork's holes),
     // but still take clicks and show tips. Their states stay off until the first poll.
-    const std::tuple<juce::ToggleButton&, int, const char*> modeCells[] {
-        { legacyFilterButton, 0, filterModeNames[0] },
-        { filter6dBButton, 1, filterModeNames[1] },
-        { filter12dBButton, 2, filterModeNames[2] },
-    };
-
-    for (auto& [button, mode, tooltip] : modeCells)
+    for (int cellIndex = 0; cellIndex < numFilterModes; ++cellIndex)
     {
-        button.setRadioGroupId (1);
+        auto& cell = modeCells[(size_t) cellIndex];
+        const auto [mode, name] = filterModes[cellIndex];
+        cell.setRadioGroupId (1);
         // Turning a cell on turns the lit one off, and that one reports a click as well:
         // only the cell turned on stands for the user's click.
-        button.onClick = [this, &cell = button, selectedMode = mode] {
+        cell.onClick = [this, &cell, selectedMode = mode] {
             if (cell.getToggleState())
                 selectFilterMode (selectedMode);
         };
-        button.setAlpha (0.0f);
-        button.setTooltip (tooltip);
-        addAndMakeVisible (button);
+        cell.setAlpha (0.0f);
+        cell.setTooltip (name);
+        addAndMakeVisible (cell);
     }
 
     startTimer (100);
@@ -96,37 +117,11 @@ KrellformAudioProcessorEditor::~KrellformAudioProcessorEditor()
 void KrellformAudioProcessorEditor::resized()
 {
     // Over the slots of the artwork, whatever the window's size.
-    juce::Component* const bars[] { &mixSlider, &gainInSlider, &gainOutSlider, &driveSlider,
-                                    &drive2Slider, &toneSlider, &tonePostSlider, &symmetrySlider };
-    juce::Component* const cells[] { &legacyFilterButton, &filter6dBButton, &filter12dBButton };
-    static_assert (std::size (bars) == ArtworkSlots::numBars && std::size (cells) == ArtworkSlots::numModeCells);
-
     for (int i = 0; i < ArtworkSlots::numBars; ++i)
-        bars[i]->setBounds (ArtworkSlots::inWindow (ArtworkSlots::bars[i]));
+        bars[(size_t) i].setBounds (ArtworkSlots::inWindow (ArtworkSlots::bars[i]));
 
     for (int i = 0; i < ArtworkSlots::numModeCells; ++i)
-        cells[i]->setBounds (ArtworkSlots::inWindow (ArtworkSlots::modeCells[i]));
-}
-
-void KrellformAudioProcessorEditor::configureFloatSlider (juce::Slider& slider, juce::AudioParameterFloat* parameter,
-                                                          juce::String suffix)
-{
-    const auto& info = infoOf (*parameter);
-
-    // Bars step in hundredths, which is also what their bubbles show.
-    configureBar (slider,
-                  { info.start, info.end, 0.01, info.skew, info.symmetricSkew, parameter->get(), info.defaultValue },
-                  suffix, *this, *this, editorLookAndFeel);
-}
-
-void KrellformAudioProcessorEditor::configureIntSlider (juce::Slider& slider, juce::AudioParameterInt* parameter,
-                                                        double skewFactor, juce::String suffix)
-{
-    const auto& info = infoOf (*parameter);
-
-    configureBar (slider,
-                  { info.start, info.end, 1.0, skewFactor, false, (double) parameter->get(), info.defaultValue },
-                  suffix, *this, *this, editorLookAndFeel);
+        modeCells[(size_t) i].setBounds (ArtworkSlots::inWindow (ArtworkSlots::modeCells[i]));
 }
 
 juce::AudioProcessorEditor* KrellformAudioProcessor::createEditor()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ArtworkSlots.h"
 #include "ChangeGestures.h"
 #include "KrellformAudioProcessor.h"
 #include "KrellformLookAndFeel.h"
+#include "ParameterTable.h"
+
+#include <array>
 
 // The plug-in's fixed-size window: the artwork at twice its size, with eight bar sliders
 // and three filter-mode cells laid exactly over the slots painted in it.
@@ -21,11 +25,10 @@ private:
     void sliderValueChanged (juce::Slider* slider) override;
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
-    void selectFilterMode (int mode);
+    void selectFilterMode (FilterMode mode);
     void timerCallback() override;
 
-    void configureFloatSlider (juce::Slider& slider, juce::AudioParameterFloat* parameter, juce::String suffix);
-    void configureIntSlider (juce::Slider& slider, juce::AudioParameterInt* parameter, double skewFactor, juce::String suffix);
+    double valueOf (int parameterIndex) const;
     juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
 
     // Declared in construction order: the look-and-feel outlives the sliders that use it,
@@ -35,17 +38,9 @@ private:
     KrellformLookAndFeel editorLookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 100 };
     juce::Image backgroundImage;
-    juce::Slider mixSlider;
-    juce::Slider gainInSlider;
-    juce::Slider gainOutSlider;
-    juce::Slider driveSlider;
-    juce::Slider drive2Slider;
-    juce::Slider toneSlider;
-    juce::Slider tonePostSlider;
-    juce::Slider symmetrySlider;
-    juce::ToggleButton legacyFilterButton;
-    juce::ToggleButton filter6dBButton;
-    juce::ToggleButton filter12dBButton;
+    // Bar i is parameter i of the table; the mode, its last row, has the cells.
+    std::array<juce::Slider, ArtworkSlots::numBars> bars;
+    std::array<juce::ToggleButton, numFilterModes> modeCells;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessorEditor)
 };

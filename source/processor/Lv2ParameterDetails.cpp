@@ -37,9 +37,9 @@ juce::String krellformLv2ParameterDetails (const juce::AudioProcessorParameter& 
     // port property, and the parameters are no ports (lv2_validate refuses it on them).
     juce::String choices (" ;\n\tlv2:scalePoint ");
 
-    for (int value = 0; value < (int) std::size (filterModeNames); ++value)
-        choices << (value == 0 ? "" : " , ") << "[\n\t\trdfs:label \"" << filterModeNames[value] << "\" ;\n\t\trdf:value "
-                << value << " ;\n\t]";
+    for (const auto& [mode, name] : filterModes)
+        choices << (mode == filterModes[0].mode ? "" : " , ") << "[\n\t\trdfs:label \"" << name << "\" ;\n\t\trdf:value "
+                << parameterValueOf (mode) << " ;\n\t]";
 
     return choices;
 }

@@ -9,11 +9,8 @@ namespace
         return { info.id, 1 };
     }
 
-    juce::AudioParameterFloat* makeFloat (int index)
+    juce::RangedAudioParameter* makeFloat (const ParameterInfo& info)
     {
-        const auto& info = parameterTable[index];
-        jassert (info.parameterClass == ParameterClass::floatingPoint);
-
         return new juce::AudioParameterFloat (idOf (info), info.name,
                                               juce::NormalisableRange<float> (info.start, info.end, info.interval,
                                                                               info.skew, info.symmetricSkew),
@@ -25,13 +22,18 @@ namespace
                                                   .withCategory (juce::AudioProcessorParameter::genericParameter));
     }
 
-    juce::AudioParameterInt* makeInt (int index)
+    juce::RangedAudioParameter* makeInt (const ParameterInfo& info)
     {
-        const auto& info = parameterTable[index];
-        jassert (info.parameterClass == ParameterClass::integer);
-
         return new juce::AudioParameterInt (idOf (info), info.name, (int) info.start, (int) info.end, (int) info.defaultValue,
                                             juce::AudioParameterIntAttributes().withLabel ({}));
+    }
+
+    template <typename Parameter>
+    Parameter* typedAt (juce::AudioProcessor& processor, int index)
+    {
+        auto* parameter = dynamic_cast<Parameter*> (processor.getParameters()[index]);
+        jassert (parameter != nullptr);
+        return parameter;
     }
 }
 
@@ -41,15 +43,18 @@ KrellformAudioProcessor::KrellformAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     // The creation order is the parameter index a VST2 host sees: the table's order.
-    addParameter (mixParam = makeFloat (ParameterIndex::mix));
-    addParameter (gainInParam = makeFloat (ParameterIndex::gainIn));
-    addParameter (gainOutParam = makeFloat (ParameterIndex::gainOut));
-    addParameter (driveParam = makeFloat (ParameterIndex::drive));
-    addParameter (drive2Param = makeFloat (ParameterIndex::drive2));
-    addParameter (toneParam = makeInt (ParameterIndex::tone));
-    addParameter (tonePostParam = makeInt (ParameterIndex::tonePost));
-    addParameter (symmetryParam = makeFloat (ParameterIndex::symmetry));
-    addParameter (filterModeParam = makeInt (ParameterIndex::filterMode));
+    for (const auto& info : parameterTable)
+        addParameter (info.parameterClass == ParameterClass::floatingPoint ? makeFloat (info) : makeInt (info));
+
+    mixParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::mix);
+    gainInParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::gainIn);
+    gainOutParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::gainOut);
+    driveParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::drive);
+    drive2Param = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::drive2);
+    toneParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::tone);
+    tonePostParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::tonePost);
+    symmetryParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::symmetry);
+    filterModeParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::filterMode);
 }
 
 KrellformAudioProcessor::~KrellformAudioProcessor()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilterMode.h"
+
 #include <juce_core/juce_core.h>
 
 #include <iterator>
@@ -25,7 +27,7 @@ enum class ChainUnit
     percent,   // divided by 100
     decibels,  // turned into a gain once per block
     hertz,     // a filter's frequency
-    modeNumber // the filter design: 0 legacy, 1 and 2 the Butterworth orders
+    modeNumber // a FilterMode
 };
 
 struct ParameterInfo
@@ -86,7 +88,4 @@ inline constexpr int numParameters = (int) std::size (parameterTable);
 
 static_assert (numParameters == ParameterIndex::filterMode + 1);
 
-// The filter mode's choices by value, as the editor's mode buttons and LV2 hosts name them.
-inline constexpr const char* filterModeNames[] { "Legacy filter", "6dB/octave", "12dB/octave" };
-
-static_assert (std::size (filterModeNames) == (size_t) parameterTable[ParameterIndex::filterMode].end + 1);
+static_assert (numFilterModes == (int) parameterTable[ParameterIndex::filterMode].end + 1);

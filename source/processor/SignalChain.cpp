@@ -190,19 +190,33 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputChannel
         processSpan (buffer, start, juce::jmin (capacity, buffer.getNumSamples() - start), numInputChannels, settings);
 }
 
+// Each mode's designer; the Butterworth ones differ only in the order they design.
 void SignalChain::setCoefficients (const Settings& settings) noexcept
 {
-    if (settings.filterMode == FilterMode::legacy)
+    switch (settings.filterMode)
     {
-        if (settings.highPassFrequency > 0)
-            ::setCoefficients (legacyHighPass, ToneFilters::legacyHighPass (settings.sampleRate, settings.highPassFrequency).coefficients);
-
-        ::setCoefficients (legacyLowPass, ToneFilters::legacyLowPass (settings.sampleRate, settings.lowPassFrequency).coefficients);
-        return;
+        case FilterMode::legacy:
+            designLegacy (settings);
+            return;
+        case FilterMode::butterworth6dB:
+            designButterworth (settings, 1);
+            return;
+        case FilterMode::butterworth12dB:
+            designButterworth (settings, 2);
+            return;
     }
+}
 
-    const auto order = static_cast<int> (settings.filterMode);
+void SignalChain::designLegacy (const Settings& settings) noexcept
+{
+    if (settings.highPassFrequency > 0)
+        ::setCoefficients (legacyHighPass, ToneFilters::legacyHighPass (settings.sampleRate, settings.highPassFrequency).coefficients);
 
+    ::setCoefficients (legacyLowPass, ToneFilters::legacyLowPass (settings.sampleRate, settings.lowPassFrequency).coefficients);
+}
+
+void SignalChain::designButterworth (const Settings& settings, int order) noexcept
+{
     if (settings.highPassFrequency > 0)
     {
         restartOnOrderChange (butterworthHighPass, highPassOrder, order);
@@ -375,7 +389,7 @@ SignalChain::Settings KrellformAudioProcessor::takeBlockSettings() const
              toneParam->get(),
              tonePostParam->get(),
              symmetryParam->get() / 100.0f,
-             static_cast<SignalChain::FilterMode> (filterModeParam->get()) };
+             filterModeOf (filterModeParam->get()) };
 }
 
 void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "ExactArctangent.h"
+#include "FilterMode.h"
 
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
 // soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
@@ -14,13 +15,6 @@
 class SignalChain
 {
 public:
-    enum class FilterMode
-    {
-        legacy = 0,         // per-block second-order pair with a very low Q
-        butterworth6dB = 1, // first-order Butterworth pair
-        butterworth12dB = 2 // second-order Butterworth pair
-    };
-
     // Every parameter read once at the start of a block; the whole block uses these.
     struct Settings
     {
@@ -57,6 +51,8 @@ public:
 
 private:
     void setCoefficients (const Settings& settings) noexcept;
+    void designLegacy (const Settings& settings) noexcept;
+    void designButterworth (const Settings& settings, int order) noexcept;
     void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputChannels,
                       const Settings& settings) noexcept;
     template <bool stereo, bool legacy>

@@ -1,5 +1,7 @@
+#include "ArtworkSlots.h"
 #include "EditorTestFixture.h"
 #include "KrellformLookAndFeel.h"
+#include "ParameterTable.h"
 
 #include <BinaryData.h>
 
@@ -119,6 +121,48 @@ TEST_F (EditorLayout, ModeCellsAreInvisibleRadioButtonsWithTips)
         EXPECT_TRUE (cell.isVisible());
         EXPECT_FALSE (cell.getToggleState()) << "no cell is lit before the first poll";
         EXPECT_EQ (&cell.getLookAndFeel(), &editor->getLookAndFeel());
+    }
+}
+
+// Bar i controls row i of the parameter table over slot i; cell i is mode i.
+TEST_F (EditorLayout, BarsAndCellsFollowTheTableAndTheSlots)
+{
+    openEditor();
+    const auto bars = sliders();
+    const auto cells = modeCells();
+    ASSERT_EQ ((int) bars.size(), ArtworkSlots::numBars);
+    ASSERT_EQ ((int) cells.size(), numFilterModes);
+
+    for (int index = 0; index < ArtworkSlots::numBars; ++index)
+    {
+        const auto& row = parameterTable[index];
+        auto& bar = *bars[(size_t) index];
+        SCOPED_TRACE (row.id);
+
+        EXPECT_EQ (bar.getBounds(), ArtworkSlots::inWindow (ArtworkSlots::bars[index]));
+        EXPECT_EQ (bar.getMinimum(), row.start);
+        EXPECT_EQ (bar.getMaximum(), row.end);
+        EXPECT_EQ (bar.getDoubleClickReturnValue(), row.defaultValue);
+
+        // Moving the bar to an end away from its default moves the parameter of the same
+        // row there, and no other parameter.
+        const auto toStart = row.defaultValue != row.start;
+        bar.setValue (toStart ? row.start : row.end, juce::sendNotificationSync);
+
+        for (int other = 0; other < numParameters; ++other)
+        {
+            auto& parameter = *processor.getParameters()[other];
+            EXPECT_EQ (parameter.getValue(), other == index ? (toStart ? 0.0f : 1.0f) : parameter.getDefaultValue()) << other;
+        }
+
+        processor.getParameters()[index]->setValue (processor.getParameters()[index]->getDefaultValue());
+    }
+
+    for (int i = 0; i < numFilterModes; ++i)
+    {
+        SCOPED_TRACE (filterModes[i].name);
+        EXPECT_EQ (cells[(size_t) i]->getBounds(), ArtworkSlots::inWindow (ArtworkSlots::modeCells[i]));
+        EXPECT_EQ (cells[(size_t) i]->getTooltip(), filterModes[i].name);
     }
 }
 

@@ -12,22 +12,29 @@ namespace
 {
     bool withinRange (const KrellformAudioProcessor& processor)
     {
-        // Written so that nan fails too.
-        const auto floatsWithin = [] (const juce::AudioParameterFloat& p) {
-            const auto& info = parameterTable[p.getParameterIndex()];
-            return p.get() >= info.start && p.get() <= info.end;
-        };
+        for (int index = 0; index < numParameters; ++index)
+        {
+            const auto& info = parameterTable[index];
+            auto* parameter = processor.getParameters()[index];
 
-        const auto intsWithin = [] (const juce::AudioParameterInt& p) {
-            const auto& info = parameterTable[p.getParameterIndex()];
-            return p.get() >= (int) info.start && p.get() <= (int) info.end;
-        };
+            // Written so that nan fails too.
+            if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+            {
+                if (!(floatParameter->get() >= info.start && floatParameter->get() <= info.end))
+                    return false;
+            }
+            else if (auto* intParameter = dynamic_cast<juce::AudioParameterInt*> (parameter))
+            {
+                if (intParameter->get() < (int) info.start || intParameter->get() > (int) info.end)
+                    return false;
+            }
+            else
+            {
+                return false;
+            }
+        }
 
-        return floatsWithin (*processor.mixParam) && floatsWithin (*processor.gainInParam)
-               && floatsWithin (*processor.gainOutParam) && floatsWithin (*processor.driveParam)
-               && floatsWithin (*processor.drive2Param) && intsWithin (*processor.toneParam)
-               && intsWithin (*processor.tonePostParam) && floatsWithin (*processor.symmetryParam)
-               && intsWithin (*processor.filterModeParam);
+        return true;
     }
 
     juce::MemoryBlock stateOf (KrellformAudioProcessor& processor)

@@ -31,13 +31,22 @@ namespace
         processor.setStateInformation (block.data(), (int) block.size());
     }
 
-    // The nine values in parameter index order, floats widened exactly.
-    std::array<double, 9> valuesOf (const KrellformAudioProcessor& processor)
+    // Every value in parameter index order, floats widened exactly.
+    std::array<double, numParameters> valuesOf (const KrellformAudioProcessor& processor)
     {
-        return { processor.mixParam->get(), processor.gainInParam->get(), processor.gainOutParam->get(),
-                 processor.driveParam->get(), processor.drive2Param->get(),
-                 (double) processor.toneParam->get(), (double) processor.tonePostParam->get(),
-                 processor.symmetryParam->get(), (double) processor.filterModeParam->get() };
+        std::array<double, numParameters> values {};
+
+        for (int index = 0; index < numParameters; ++index)
+        {
+            auto* parameter = processor.getParameters()[index];
+
+            if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+                values[(size_t) index] = floatParameter->get();
+            else
+                values[(size_t) index] = dynamic_cast<juce::AudioParameterInt&> (*parameter).get();
+        }
+
+        return values;
     }
 
     // Records the index of every parameter change the processor announces, as a host would see them.

@@ -1,5 +1,6 @@
 #include "ParameterUnits.h"
 
+#include "ParameterTable.h"
 #include "RenderError.h"
 #include "SavedState.h"
 
@@ -182,7 +183,13 @@ std::string formatNumber (double value)
 
 juce::String parameterKey (juce::AudioProcessorParameter& parameter)
 {
-    return parameter.getName (1024).toLowerCase().removeCharacters (" ");
+    const auto index = parameter.getParameterIndex();
+    const auto name = parameter.getName (1024);
+
+    if (juce::isPositiveAndBelow (index, numParameters) && name == parameterTable[index].name)
+        return parameterTable[index].id;
+
+    return name.toLowerCase().removeCharacters (" ");
 }
 
 void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterRanges& ranges, const juce::String& id,

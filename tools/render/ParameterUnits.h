@@ -24,8 +24,9 @@ struct ParameterRange
 using ParameterRanges = std::vector<std::optional<ParameterRange>>;
 ParameterRanges readParameterRanges (juce::AudioPluginInstance& plugin);
 
-// The ID the tool knows a parameter by: the name in lower case without spaces, which
-// for this plug-in is its own parameter ID ("Gain in" is "gainin").
+// The ID the tool knows a parameter by: for this plug-in's parameters, their own IDs
+// from its table ("Tone Post" is "tonepost"); for any other, the name in lower case
+// without spaces.
 juce::String parameterKey (juce::AudioProcessorParameter& parameter);
 
 // A value in its own units as the tool prints it: "50", "12.5", "-0.25".
