@@ -53,7 +53,18 @@ editor_shows()
 }
 eventually editor_shows || fail "the editor is not in the window (screenshot $out/standalone.png): $(cat "$work/app.log")"
 
-xdotool key --window "$(find_window)" alt+F4
+# Real key presses to the focused window (there is no window manager: Wine takes Alt+F4
+# itself), repeated while the window stays, since a first one can come before Wine
+# takes input.
+close_window()
+{
+    local window
+    window="$(find_window)" || return 0
+    xdotool windowfocus "$window" key alt+F4 2>/dev/null || true
+    sleep 1
+    ! find_window > /dev/null
+}
+eventually close_window || fail "the window did not close on Alt+F4: $(cat "$work/app.log")"
 wait "$app" || fail "the application exited with $?: $(cat "$work/app.log")"
 app=""
 grep -q '<STATE>' "$work/settings" || fail "the application kept no settings: $(cat "$work/app.log")"
