@@ -63,8 +63,9 @@ function set_and_save (insert, values)
   for id, value in pairs (values) do
     control (insert, id):set_value (value, PBD.GroupControlDisposition.NoGroup)
   end
-  -- Ardour hands a property's new value to the plug-in with the next processed block.
-  ARDOUR.LuaAPI.usleep (500000)
+  -- Ardour hands a property's new value to the plug-in with the next processed block;
+  -- on a loaded machine (or a session just loaded) that can take a while.
+  ARDOUR.LuaAPI.usleep (2000000)
   Session:save_state ("", false, false, false, false, false)
 end
 main ()
