@@ -1,0 +1,168 @@
+// ns per stereo frame of the built plug-in as a host runs it: the VST3 and the LV2 loaded
+// through the framework's hosting classes, white noise at -6 dBFS, both drives at 12 dB,
+// 48 kHz, in each filter mode; beside them the light packaged peer, Debian's mda-lv2
+// Overdrive, hosted as an LV2 the same way. Run the cases interleaved so that the ratios
+// come from one stretch of machine load:
+//   krellform_bench --benchmark_filter=hosted --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+
+#include "BenchSignals.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    const juce::String peerUri = "http://drobilla.net/plugins/mda/Overdrive";
+
+    // The hosted plug-ins run on this thread, which is also the message thread.
+    void startMessageThread()
+    {
+        static const juce::ScopedJuceInitialiser_GUI messageManager;
+    }
+
+    // The framework's LV2 host reads its bundles as it starts: the built bundle's folder
+    // first, then the system's, where the peer is installed.
+    struct Formats
+    {
+        Formats()
+        {
+            const auto builtBundleFolder = juce::File (KRELLFORM_BUILT_LV2).getParentDirectory().getFullPathName();
+            setenv ("LV2_PATH", (builtBundleFolder + ":/usr/lib/lv2").toRawUTF8(), 1);
+            manager.addFormat (new juce::VST3PluginFormat());
+            manager.addFormat (new juce::LV2PluginFormat());
+        }
+
+        juce::AudioPluginFormatManager manager;
+    };
+
+    juce::AudioPluginFormatManager& formats()
+    {
+        static Formats loaded;
+        return loaded.manager;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& formatName, const juce::String& fileOrUri, int blockSize)
+    {
+        startMessageThread();
+
+        for (auto* format : formats().getFormats())
+        {
+            if (format->getName() != formatName)
+                continue;
+
+            juce::OwnedArray<juce::PluginDescription> found;
+            format->findAllTypesForFile (found, fileOrUri);
+
+            if (found.isEmpty())
+                return nullptr;
+
+            juce::String error;
+            return formats().createPluginInstance (*found.getFirst(), sampleRate, blockSize, error);
+        }
+
+        return nullptr;
+    }
+
+    // Known by URI; asked for once, as every search loads the bundle again.
+    juce::String builtLv2Uri()
+    {
+        static const auto uri = [] {
+            const juce::FileSearchPath builtBundleFolder (juce::File (KRELLFORM_BUILT_LV2).getParentDirectory().getFullPathName());
+
+            for (auto* format : formats().getFormats())
+                if (format->getName() == "LV2")
+                    return format->searchPathsForPlugins (builtBundleFolder, false, false)[0];
+
+            return juce::String();
+        }();
+        return uri;
+    }
+
+    void setByName (juce::AudioPluginInstance& plugin, const juce::String& name, float normalisedValue)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (64) == name)
+                parameter->setValueNotifyingHost (normalisedValue);
+    }
+
+    // Both drives at 12 dB of their 0 to 50 dB range, and the filter mode of 0 to 2.
+    void engageBothDrives (juce::AudioPluginInstance& plugin, int filterMode)
+    {
+        setByName (plugin, "Drive", 12.0f / 50.0f);
+        setByName (plugin, "Drive 2", 12.0f / 50.0f);
+        setByName (plugin, "Filter Mode", static_cast<float> (filterMode) / 2.0f);
+    }
+
+    void run (benchmark::State& state, std::unique_ptr<juce::AudioPluginInstance> plugin, int blockSize)
+    {
+        if (plugin == nullptr)
+        {
+            state.SkipWithError ("the plug-in does not load");
+            return;
+        }
+
+        juce::AudioProcessor::BusesLayout stereo;
+        stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+        stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+        plugin->setBusesLayout (stereo);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        const auto input = noise (2, blockSize, 0.5f);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (input, true);
+            plugin->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        plugin->releaseResources();
+        setSamplesProcessed (state, blockSize);
+    }
+
+    void hostedKrellform (benchmark::State& state, const juce::String& formatName, const juce::String& fileOrUri)
+    {
+        const auto blockSize = static_cast<int> (state.range (1));
+        auto plugin = load (formatName, fileOrUri, blockSize);
+
+        if (plugin != nullptr)
+            engageBothDrives (*plugin, static_cast<int> (state.range (0)));
+
+        run (state, std::move (plugin), blockSize);
+    }
+
+    void hostedVst3 (benchmark::State& state)
+    {
+        hostedKrellform (state, "VST3", KRELLFORM_BUILT_VST3);
+    }
+
+    void hostedLv2 (benchmark::State& state)
+    {
+        hostedKrellform (state, "LV2", builtLv2Uri());
+    }
+
+    // The peer at its default settings: its cost does not depend on them.
+    void hostedPeer (benchmark::State& state)
+    {
+        const auto blockSize = static_cast<int> (state.range (0));
+        run (state, load ("LV2", peerUri, blockSize), blockSize);
+    }
+
+    void modesAndBlockSizes (benchmark::internal::Benchmark* benchmark)
+    {
+        for (int mode : { 0, 1, 2 })
+            for (int blockSize : { 32, 64, 512 })
+                benchmark->Args ({ mode, blockSize });
+    }
+}
+
+BENCHMARK (hostedVst3)->Apply (modesAndBlockSizes)->ArgNames ({ "mode", "block" });
+BENCHMARK (hostedLv2)->Apply (modesAndBlockSizes)->ArgNames ({ "mode", "block" });
+BENCHMARK (hostedPeer)->Arg (32)->Arg (64)->Arg (512)->ArgNames ({ "block" });
