@@ -19,42 +19,22 @@ namespace
     constexpr double sampleRate = 48000.0;
     const juce::String peerUri = "http://drobilla.net/plugins/mda/Overdrive";
 
-    // The hosted plug-ins run on this thread, which is also the message thread.
-    void startMessageThread()
+    // The framework's hosting classes with their message thread, this one, for one case.
+    class Host
     {
-        static const juce::ScopedJuceInitialiser_GUI messageManager;
-    }
-
-    // The framework's LV2 host reads its bundles as it starts: the built bundle's folder
-    // first, then the system's, where the peer is installed.
-    struct Formats
-    {
-        Formats()
+    public:
+        Host()
         {
-            const auto builtBundleFolder = juce::File (KRELLFORM_BUILT_LV2).getParentDirectory().getFullPathName();
-            setenv ("LV2_PATH", (builtBundleFolder + ":/usr/lib/lv2").toRawUTF8(), 1);
-            manager.addFormat (new juce::VST3PluginFormat());
-            manager.addFormat (new juce::LV2PluginFormat());
+            // The framework's LV2 host reads the system's bundles as it starts, where the
+            // peer is, and leaves out the user's, where another Krellform may be.
+            setenv ("LV2_PATH", "/usr/lib/lv2", 1);
+            formats.addFormat (new juce::VST3PluginFormat());
+            formats.addFormat (new juce::LV2PluginFormat());
         }
 
-        juce::AudioPluginFormatManager manager;
-    };
-
-    juce::AudioPluginFormatManager& formats()
-    {
-        static Formats loaded;
-        return loaded.manager;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& formatName, const juce::String& fileOrUri, int blockSize)
-    {
-        startMessageThread();
-
-        for (auto* format : formats().getFormats())
+        std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& formatName, const juce::String& fileOrUri, int blockSize)
         {
-            if (format->getName() != formatName)
-                continue;
-
+            auto* format = formatNamed (formatName);
             juce::OwnedArray<juce::PluginDescription> found;
             format->findAllTypesForFile (found, fileOrUri);
 
@@ -62,26 +42,30 @@ namespace
                 return nullptr;
 
             juce::String error;
-            return formats().createPluginInstance (*found.getFirst(), sampleRate, blockSize, error);
+            return formats.createPluginInstance (*found.getFirst(), sampleRate, blockSize, error);
         }
 
-        return nullptr;
-    }
+        // An LV2 bundle is known by the URI of the plug-in in it.
+        juce::String loadBundle (const juce::File& bundle)
+        {
+            const juce::FileSearchPath folder (bundle.getParentDirectory().getFullPathName());
+            return formatNamed ("LV2")->searchPathsForPlugins (folder, false, false)[0];
+        }
 
-    // Known by URI; asked for once, as every search loads the bundle again.
-    juce::String builtLv2Uri()
-    {
-        static const auto uri = [] {
-            const juce::FileSearchPath builtBundleFolder (juce::File (KRELLFORM_BUILT_LV2).getParentDirectory().getFullPathName());
+    private:
+        juce::AudioPluginFormat* formatNamed (const juce::String& name)
+        {
+            for (auto* format : formats.getFormats())
+                if (format->getName() == name)
+                    return format;
 
-            for (auto* format : formats().getFormats())
-                if (format->getName() == "LV2")
-                    return format->searchPathsForPlugins (builtBundleFolder, false, false)[0];
+            jassertfalse;
+            return nullptr;
+        }
 
-            return juce::String();
-        }();
-        return uri;
-    }
+        const juce::ScopedJuceInitialiser_GUI messageManager;
+        juce::AudioPluginFormatManager formats;
+    };
 
     void setByName (juce::AudioPluginInstance& plugin, const juce::String& name, float normalisedValue)
     {
@@ -127,10 +111,10 @@ namespace
         setSamplesProcessed (state, blockSize);
     }
 
-    void hostedKrellform (benchmark::State& state, const juce::String& formatName, const juce::String& fileOrUri)
+    void hostedKrellform (benchmark::State& state, Host& host, const juce::String& formatName, const juce::String& fileOrUri)
     {
         const auto blockSize = static_cast<int> (state.range (1));
-        auto plugin = load (formatName, fileOrUri, blockSize);
+        auto plugin = host.load (formatName, fileOrUri, blockSize);
 
         if (plugin != nullptr)
             engageBothDrives (*plugin, static_cast<int> (state.range (0)));
@@ -140,19 +124,22 @@ namespace
 
     void hostedVst3 (benchmark::State& state)
     {
-        hostedKrellform (state, "VST3", KRELLFORM_BUILT_VST3);
+        Host host;
+        hostedKrellform (state, host, "VST3", KRELLFORM_BUILT_VST3);
     }
 
     void hostedLv2 (benchmark::State& state)
     {
-        hostedKrellform (state, "LV2", builtLv2Uri());
+        Host host;
+        hostedKrellform (state, host, "LV2", host.loadBundle (juce::File (KRELLFORM_BUILT_LV2)));
     }
 
     // The peer at its default settings: its cost does not depend on them.
     void hostedPeer (benchmark::State& state)
     {
+        Host host;
         const auto blockSize = static_cast<int> (state.range (0));
-        run (state, load ("LV2", peerUri, blockSize), blockSize);
+        run (state, host.load ("LV2", peerUri, blockSize), blockSize);
     }
 
     void modesAndBlockSizes (benchmark::internal::Benchmark* benchmark)
