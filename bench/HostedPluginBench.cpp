@@ -45,11 +45,10 @@ namespace
             return formats.createPluginInstance (*found.getFirst(), sampleRate, blockSize, error);
         }
 
-        // An LV2 bundle is known by the URI of the plug-in in it.
-        juce::String loadBundle (const juce::File& bundle)
+        // Shows the LV2 host the bundle's folder; its plug-in is then known by its URI.
+        void loadBundle (const juce::File& bundle)
         {
-            const juce::FileSearchPath folder (bundle.getParentDirectory().getFullPathName());
-            return formatNamed ("LV2")->searchPathsForPlugins (folder, false, false)[0];
+            formatNamed ("LV2")->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
         }
 
     private:
@@ -67,19 +66,26 @@ namespace
         juce::AudioPluginFormatManager formats;
     };
 
-    void setByName (juce::AudioPluginInstance& plugin, const juce::String& name, float normalisedValue)
+    // By the plug-in's own text for the value, as a host's text entry sets it; false when
+    // the parameter is missing or does not take the value.
+    bool setByText (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& text)
     {
         for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (64) == name)
-                parameter->setValueNotifyingHost (normalisedValue);
+        {
+            if (parameter->getName (64) != name)
+                continue;
+
+            parameter->setValueNotifyingHost (parameter->getValueForText (text));
+            return parameter->getCurrentValueAsText().getFloatValue() == text.getFloatValue();
+        }
+
+        return false;
     }
 
-    // Both drives at 12 dB of their 0 to 50 dB range, and the filter mode of 0 to 2.
-    void engageBothDrives (juce::AudioPluginInstance& plugin, int filterMode)
+    bool engageBothDrives (juce::AudioPluginInstance& plugin, int filterMode)
     {
-        setByName (plugin, "Drive", 12.0f / 50.0f);
-        setByName (plugin, "Drive 2", 12.0f / 50.0f);
-        setByName (plugin, "Filter Mode", static_cast<float> (filterMode) / 2.0f);
+        return setByText (plugin, "Drive", "12") && setByText (plugin, "Drive 2", "12")
+               && setByText (plugin, "Filter Mode", juce::String (filterMode));
     }
 
     void run (benchmark::State& state, std::unique_ptr<juce::AudioPluginInstance> plugin, int blockSize)
@@ -116,8 +122,11 @@ namespace
         const auto blockSize = static_cast<int> (state.range (1));
         auto plugin = host.load (formatName, fileOrUri, blockSize);
 
-        if (plugin != nullptr)
-            engageBothDrives (*plugin, static_cast<int> (state.range (0)));
+        if (plugin != nullptr && !engageBothDrives (*plugin, static_cast<int> (state.range (0))))
+        {
+            state.SkipWithError ("the drives or the filter mode do not take their values");
+            return;
+        }
 
         run (state, std::move (plugin), blockSize);
     }
@@ -131,7 +140,8 @@ namespace
     void hostedLv2 (benchmark::State& state)
     {
         Host host;
-        hostedKrellform (state, host, "LV2", host.loadBundle (juce::File (KRELLFORM_BUILT_LV2)));
+        host.loadBundle (juce::File (KRELLFORM_BUILT_LV2));
+        hostedKrellform (state, host, "LV2", KRELLFORM_LV2_URI);
     }
 
     // The peer at its default settings: its cost does not depend on them.
