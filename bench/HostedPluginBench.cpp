@@ -99,7 +99,12 @@ namespace
         juce::AudioProcessor::BusesLayout stereo;
         stereo.inputBuses.add (juce::AudioChannelSet::stereo());
         stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-        plugin->setBusesLayout (stereo);
+        if (!plugin->setBusesLayout (stereo))
+        {
+            state.SkipWithError ("the plug-in does not take stereo");
+            return;
+        }
+
         plugin->prepareToPlay (sampleRate, blockSize);
 
         const auto input = noise (2, blockSize, 0.5f);
