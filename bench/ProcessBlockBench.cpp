@@ -3,6 +3,7 @@
 // same per-sample arithmetic as one plain loop, and the floor: the two tone filters'
 // recursions of both channels alone, which no form of the chain can skip.
 
+#include "BenchSignals.h"
 #include "KrellformAudioProcessor.h"
 #include "ParameterTable.h"
 #include "ReferenceChain.h"
@@ -10,31 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
-
-    juce::AudioBuffer<float> noise (int numChannels, int numSamples)
-    {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        std::mt19937 generator (1);
-        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, distribution (generator));
-
-        return buffer;
-    }
-
-    // Reported as time per sample (printed with its unit, e.g. "4.2n" for 4.2 ns).
-    void setSamplesProcessed (benchmark::State& state, int blockSize)
-    {
-        state.counters["time_per_sample"] = benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate
-                                                                               | benchmark::Counter::kInvert);
-    }
 
     void engageBothDrives (KrellformAudioProcessor& processor, int filterMode)
     {

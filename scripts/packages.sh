@@ -12,6 +12,8 @@ KRELLFORM_BUILD_PACKAGES=(
 
 KRELLFORM_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev valgrind clang-format
+    # The packaged peer the hosted benchmark cases measure against.
+    mda-lv2
     # lv2_validate, and the serd tools it runs.
     lv2-dev sordi
     # Real LV2 hosts for the bundle, on a JACK server with its dummy driver; jalv's

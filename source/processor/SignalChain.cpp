@@ -184,7 +184,15 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputChannel
     if (settings.sampleRate <= 0.0 || capacity == 0)
         return;
 
-    setCoefficients (settings);
+    // Designing costs far more than a short block's samples, and the same inputs always
+    // give the same floats, so it is done only when they change.
+    const DesignInputs inputs { settings.sampleRate, settings.highPassFrequency, settings.lowPassFrequency, settings.filterMode };
+
+    if (designedFor != inputs)
+    {
+        setCoefficients (settings);
+        designedFor = inputs;
+    }
 
     for (int start = 0; start < buffer.getNumSamples(); start += capacity)
         processSpan (buffer, start, juce::jmin (capacity, buffer.getNumSamples() - start), numInputChannels, settings);

@@ -6,6 +6,8 @@
 #include "ExactArctangent.h"
 #include "FilterMode.h"
 
+#include <optional>
+
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
 // soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
 // The filters' recursions run the two channels of a stereo block side by side in vector
@@ -50,6 +52,20 @@ public:
     };
 
 private:
+    // What the filter designs depend on; a block with the same values keeps the last ones.
+    struct DesignInputs
+    {
+        double sampleRate;
+        int highPassFrequency, lowPassFrequency;
+        FilterMode filterMode;
+
+        bool operator!= (const DesignInputs& other) const noexcept
+        {
+            return sampleRate != other.sampleRate || highPassFrequency != other.highPassFrequency
+                   || lowPassFrequency != other.lowPassFrequency || filterMode != other.filterMode;
+        }
+    };
+
     void setCoefficients (const Settings& settings) noexcept;
     void designLegacy (const Settings& settings) noexcept;
     void designButterworth (const Settings& settings, int order) noexcept;
@@ -64,6 +80,7 @@ private:
     // The design order each Butterworth filter last ran with, 0 before its first block.
     int highPassOrder = 0;
     int lowPassOrder = 0;
+    std::optional<DesignInputs> designedFor;
     juce::AudioBuffer<float> wetBuffer;
 
     JUCE_DECLARE_NON_COPYABLE (SignalChain)

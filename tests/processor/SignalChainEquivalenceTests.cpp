@@ -164,3 +164,60 @@ TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
         }
     }
 }
+
+// The filter designs are kept from block to block while their inputs stay the same: a
+// change of any one input, and the change back, has to reach the filters at once.
+TEST (SignalChainEquivalence, EveryDesignInputChangeReachesTheFilters)
+{
+    using Change = void (*) (KrellformAudioProcessor&, ReferenceChain&, bool changed);
+    struct Case
+    {
+        const char* name;
+        int filterMode;
+        Change change;
+    };
+
+    const Case cases[] = {
+        { "legacy high-pass", 0, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 5000 : 200; } },
+        { "legacy high-pass off", 0, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 0 : 200; } },
+        { "legacy low-pass", 0, [] (auto& p, auto&, bool changed) { *p.tonePostParam = changed ? 20000 : 1000; } },
+        { "legacy rate", 0, [] (auto& p, auto& r, bool changed) { prepareBoth (p, r, 2, changed ? 96000.0 : 44100.0, 512); } },
+        { "Butterworth high-pass", 2, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 5000 : 200; } },
+        { "Butterworth high-pass off", 1, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 0 : 200; } },
+        { "Butterworth low-pass", 1, [] (auto& p, auto&, bool changed) { *p.tonePostParam = changed ? 20000 : 1000; } },
+        { "Butterworth rate", 2, [] (auto& p, auto& r, bool changed) { prepareBoth (p, r, 2, changed ? 96000.0 : 44100.0, 512); } },
+        { "legacy and second order", 0, [] (auto& p, auto&, bool changed) { *p.filterModeParam = changed ? 2 : 0; } },
+        { "first and second order", 1, [] (auto& p, auto&, bool changed) { *p.filterModeParam = changed ? 2 : 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::mt19937 generator (3);
+        KrellformAudioProcessor processor;
+        ReferenceChain reference;
+        prepareBoth (processor, reference, 2, 44100.0, 512);
+        *processor.driveParam = 12.0f;
+        *processor.drive2Param = 12.0f;
+        *processor.filterModeParam = c.filterMode;
+        *processor.toneParam = 200;
+        *processor.tonePostParam = 1000;
+
+        for (const auto changed : { false, false, true, true, false })
+        {
+            c.change (processor, reference, changed);
+            juce::AudioBuffer<float> input (2, 64);
+            fill (generator, input, Signal::noise);
+
+            juce::AudioBuffer<float> expected (input), actual (input);
+            reference.process (processor, expected);
+            juce::MidiBuffer midi;
+            processor.processBlock (actual, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
+                        << (changed ? "changed" : "unchanged") << " block, channel " << channel << " sample " << i;
+        }
+    }
+}
