@@ -57,7 +57,10 @@ machine()
     (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -printf '%y %p\n' | sort)
     (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -type f -print0 \
         | sort -z | xargs -0r sha256sum)
-    sed -e 's/^\(\[.*\]\) [0-9]*$/\1/' -e '/^#time=/d' -e '/^"DriverDateData"=/d' "$prefix/system.reg"
+    # Without the device sections, which Wine fills anew whenever a display driver starts,
+    # whatever the setup program does.
+    sed -e 's/^\(\[.*\]\) [0-9]*$/\1/' -e '/^#time=/d' -e '/^"DriverDateData"=/d' "$prefix/system.reg" \
+        | awk '/^\[/ { skip = /^\[(System\\\\CurrentControlSet\\\\(Control\\\\(Class|DeviceClasses|Video)|Enum)|Hardware\\\\DeviceMap)/ } !skip'
 }
 
 [ -d "$work/wine-prefix/drive_c/read-only" ] && chmod 755 "$work/wine-prefix/drive_c/read-only"
