@@ -1,10 +1,6 @@
 # The framework: Debian's JUCE package, and the settings every binary compiles it with.
 
-include("${CMAKE_CURRENT_LIST_DIR}/XmlParserMend.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/HostStateMend.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/Lv2WrapperMend.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/HostValueMend.cmake")
-include("${CMAKE_CURRENT_LIST_DIR}/Lv2HostSearchMend.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/FrameworkPatches.cmake")
 
 if(WIN32)
     include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")
@@ -12,48 +8,24 @@ else()
     find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
     # Debian's modules compile where they are; the targets' unity sources are swapped for
-    # copies that take the mended files from the build tree.
+    # copies that take the patched files from the build tree.
     set(mended_dir "${CMAKE_BINARY_DIR}/juce-mended")
-    krellform_write_mended_xml_parser("${JUCE_MODULES_DIR}" "${mended_dir}/juce_core/xml/juce_XmlDocument.cpp")
-    krellform_write_mended_variant_reader("${JUCE_MODULES_DIR}" "${mended_dir}/juce_core/containers/juce_Variant.cpp")
+    krellform_patch_framework("${KRELLFORM_PATCHES_DIR}/juce" "${JUCE_MODULES_DIR}" "${mended_dir}" patched_files
+        ABSOLUTE_INCLUDES)
     krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_core juce_core.cpp "${mended_dir}"
         FILES xml/juce_XmlDocument.cpp containers/juce_Variant.cpp TARGETS juce_core)
-
-    krellform_write_mended_value_tree_reader("${JUCE_MODULES_DIR}"
-        "${mended_dir}/juce_data_structures/values/juce_ValueTree.cpp")
     krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_data_structures juce_data_structures.cpp "${mended_dir}"
         FILES values/juce_ValueTree.cpp TARGETS juce_data_structures)
-
-    krellform_write_mended_lv2_host("${JUCE_MODULES_DIR}"
-        "${mended_dir}/juce_audio_processors/format_types/juce_LV2PluginFormat.cpp")
     krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_processors juce_audio_processors.cpp "${mended_dir}"
         FILES format_types/juce_LV2PluginFormat.cpp TARGETS juce_audio_processors)
-
-    # The wrapper's own includes are relative to where it lies in the modules.
-    krellform_mended_vst3_wrapper_text("${JUCE_MODULES_DIR}" vst3_wrapper_text)
-    krellform_mend_vst3_host_values(vst3_wrapper_text)
-    string(REPLACE "#include \"../utility/" "#include \"${JUCE_MODULES_DIR}/juce_audio_plugin_client/utility/"
-        vst3_wrapper_text "${vst3_wrapper_text}")
-    krellform_write_framework_text("${mended_dir}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp" "${vst3_wrapper_text}")
-    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_VST3.cpp
-        "${mended_dir}" FILES VST3/juce_VST3_Wrapper.cpp
-        TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
-
-    krellform_mended_vst2_wrapper_text("${JUCE_MODULES_DIR}" vst2_wrapper_text)
-    string(REPLACE "#include \"../utility/" "#include \"${JUCE_MODULES_DIR}/juce_audio_plugin_client/utility/"
-        vst2_wrapper_text "${vst2_wrapper_text}")
-    krellform_write_framework_text("${mended_dir}/juce_audio_plugin_client/VST/juce_VST_Wrapper.cpp" "${vst2_wrapper_text}")
-    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_VST2.cpp
-        "${mended_dir}" FILES VST/juce_VST_Wrapper.cpp
-        TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
-
-    file(READ "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" lv2_wrapper_text)
-    krellform_mend_lv2_host_reports(lv2_wrapper_text)
-    krellform_mend_lv2_host_values(lv2_wrapper_text)
-    krellform_write_framework_text("${mended_dir}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" "${lv2_wrapper_text}")
-    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client juce_audio_plugin_client_LV2.cpp
-        "${mended_dir}" FILES LV2/juce_LV2_Client.cpp
-        TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
+    foreach(wrapper IN ITEMS VST3/juce_VST3_Wrapper.cpp:VST3 VST/juce_VST_Wrapper.cpp:VST2 LV2/juce_LV2_Client.cpp:LV2)
+        string(REPLACE ":" ";" wrapper "${wrapper}")
+        list(GET wrapper 0 wrapper_file)
+        list(GET wrapper 1 wrapper_format)
+        krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_plugin_client
+            juce_audio_plugin_client_${wrapper_format}.cpp "${mended_dir}" FILES ${wrapper_file}
+            TARGETS juce_audio_plugin_client_VST3 juce_audio_plugin_client_VST juce_audio_plugin_client_LV2)
+    endforeach()
 endif()
 
 # The JUCE modules the plug-in's own code is written against. Every binary that links

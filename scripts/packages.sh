@@ -2,7 +2,7 @@
 # Sourced by install.sh and test.sh.
 
 KRELLFORM_BUILD_PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config patch
     juce-modules-source fst-dev
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev

@@ -20,7 +20,7 @@ namespace
         {
             // The framework's host keeps the first bundle it reads under a URI, and would
             // read the installed copies in ~/.lv2 and /usr/lib/lv2 before the one under
-            // test: it reads the folders of LV2_PATH instead (cmake/Lv2HostSearchMend.cmake),
+            // test: it reads the folders of LV2_PATH instead (patches/juce/08-lv2-host-search-path.patch),
             // here none.
             setenv ("LV2_PATH", "", 1);
         }

@@ -20,7 +20,7 @@ namespace
     }
 
     // The framework's LV2 host reads the folders of LV2_PATH as it starts (see
-    // cmake/Lv2HostSearchMend.cmake), and keeps the first plug-in it finds under a URI: shown
+    // patches/juce/08-lv2-host-search-path.patch), and keeps the first plug-in it finds under a URI: shown
     // a folder that holds only the bundle named, it cannot take a copy installed elsewhere
     // under the same URI instead. It also writes the LV2 definitions it carries into a
     // temporary folder, here inside the tool's own scratch folder, so that an interrupted
