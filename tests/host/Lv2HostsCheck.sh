@@ -21,23 +21,8 @@ ln -s "$bundle" "$scratch/lv2/Krellform.lv2"
 export HOME="$scratch/home" LV2_PATH="$scratch/lv2"
 export JACK_DEFAULT_SERVER="krellform-lv2-hosts-$$"
 uri=urn:tarnwicksound:krellform
-pids=()
-
-cleanup()
-{
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "LV2 hosts check: $*" >&2
-    exit 1
-}
+test_name="LV2 hosts check"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/TestProcesses.sh"
 
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$scratch/jackd.log" 2>&1 &
 pids+=($!)

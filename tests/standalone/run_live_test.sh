@@ -17,56 +17,9 @@ app="$1" probe="$2" render="$3" plugin="$4" artwork="$5" out="$6" mode="$7"
 shift 7
 mkdir -p "$out"
 work="$(mktemp -d /tmp/krellform-live.XXXXXX)"
-pids=()
-
-cleanup()
-{
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "live test: $*" >&2
-    exit 1
-}
-
-eventually()
-{
-    local deadline=$((SECONDS + 15))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-# Well away from :0 and from other tests' servers; another number when one is taken.
-start_x()
-{
-    local attempt
-    for attempt in $(seq 20); do
-        : > "$work/display"
-        Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 640x480x24 -nolisten tcp \
-            3> "$work/display" 2> "$work/xvfb.log" &
-        local xvfb=$!
-        local deadline=$((SECONDS + 10))
-        while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do
-            sleep 0.05
-        done
-        if [ -s "$work/display" ]; then
-            pids+=("$xvfb")
-            export DISPLAY=":$(cat "$work/display")"
-            return
-        fi
-        kill "$xvfb" 2>/dev/null || true
-    done
-    fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-}
+test_name="live test"
+eventually_seconds=15
+source "$(dirname "${BASH_SOURCE[0]}")/../support/TestProcesses.sh"
 
 # A server name of this run's own, so that no other JACK client on the machine meets it.
 export JACK_DEFAULT_SERVER="krellform-live-$$-$RANDOM"
@@ -137,7 +90,7 @@ latency_is_zero()
         || fail "the application adds latency: $(grep latency "$report")"
 }
 
-start_x
+start_private_display
 
 case "$mode" in
 exact)
@@ -171,11 +124,12 @@ soak)
     # whose callback had not returned, "Triggered" those still waiting for it or for the
     # clients before them. Krellform's are the cycles its callback overran. A loaded
     # (virtual) machine makes xruns of its own, in any client now and then; a callback
-    # that waits, allocates or computes too much overruns in most cycles.
+    # that waits, allocates or computes too much overruns in most cycles, so more than one
+    # cycle in ten fails (a busy 2-core machine was seen near 2 %).
     cycles=$((seconds * 48000 / 64))
     overran="$(grep -c 'client = Krellform was not finished, state = Running' "$work/jackd.log" || true)"
     echo "$cycles cycles of 64 frames, $(grep xruns "$work/probe.log"), $overran with Krellform's callback unfinished"
-    [ "$((overran * 100))" -le "$cycles" ] \
+    [ "$((overran * 10))" -le "$cycles" ] \
         || fail "Krellform's callback overran $overran of $cycles cycles: $(grep -c 'client = live_probe.*Running' "$work/jackd.log" || true) of the probe's did"
     ;;
 window)

@@ -10,53 +10,9 @@ set -euo pipefail
 host="$1" plugin="$2" artwork="$3" out="$4"
 mkdir -p "$out"
 work="$(mktemp -d)"
-pids=()
-
-cleanup()
-{
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "window test: $*" >&2
-    exit 1
-}
-
-# Retries a check for up to ten seconds.
-eventually()
-{
-    local deadline=$((SECONDS + 10))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
-# A display number well away from :0, which the framework falls back to when DISPLAY is
-# unset: other tests running meanwhile must not find this server. Another number is
-# tried when one is taken.
-for attempt in $(seq 20); do
-    : > "$work/display"
-    Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 640x480x24 -nolisten tcp \
-        3> "$work/display" 2> "$work/xvfb.log" &
-    xvfb=$!
-    deadline=$((SECONDS + 10))
-    while kill -0 "$xvfb" 2>/dev/null && [ ! -s "$work/display" ] && [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.05
-    done
-    [ -s "$work/display" ] && break
-    kill "$xvfb" 2>/dev/null || true
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-pids+=("$xvfb")
-export DISPLAY=":$(cat "$work/display")"
+test_name="window test"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/TestProcesses.sh"
+start_private_display
 
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 pids+=($!)
