@@ -123,13 +123,3 @@ void KrellformAudioProcessorEditor::resized()
     for (int i = 0; i < ArtworkSlots::numModeCells; ++i)
         modeCells[(size_t) i].setBounds (ArtworkSlots::inWindow (ArtworkSlots::modeCells[i]));
 }
-
-juce::AudioProcessorEditor* KrellformAudioProcessor::createEditor()
-{
-    return new KrellformAudioProcessorEditor (*this);
-}
-
-bool KrellformAudioProcessor::hasEditor() const
-{
-    return true;
-}

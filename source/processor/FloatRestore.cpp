@@ -1,5 +1,7 @@
 #include "FloatRestore.h"
 
+#include "NearestNeighbour.h"
+
 namespace
 {
     float floatFromBits (juce::uint32 bits) noexcept
@@ -30,16 +32,10 @@ namespace
                 high = middle;
         }
 
-        const auto reaching = floatFromBits (low);
-
-        if (low == 0)
-            return reaching;
-
-        const auto below = floatFromBits (low - 1);
-        const auto overshoot = parameter.convertFrom0to1 (reaching) - target;
-        const auto undershoot = target - parameter.convertFrom0to1 (below);
-
-        return undershoot < overshoot ? below : reaching;
+        // The step below may land nearer; the one above never does.
+        return nearestAmongNeighbours (floatFromBits (low), 1, [&] (float normalised) {
+            return std::abs (parameter.convertFrom0to1 (normalised) - target);
+        });
     }
 }
 

@@ -1,5 +1,4 @@
-#include "KrellformAudioProcessor.h"
-#include "ParameterTable.h"
+#include "ParameterSet.h"
 
 namespace
 {
@@ -9,59 +8,28 @@ namespace
         return { info.id, 1 };
     }
 
-    juce::RangedAudioParameter* makeFloat (const ParameterInfo& info)
+    std::unique_ptr<juce::RangedAudioParameter> makeFloat (const ParameterInfo& info)
     {
-        return new juce::AudioParameterFloat (idOf (info), info.name,
-                                              juce::NormalisableRange<float> (info.start, info.end, info.interval,
-                                                                              info.skew, info.symmetricSkew),
-                                              info.defaultValue,
-                                              juce::AudioParameterFloatAttributes()
-                                                  .withLabel ({})
-                                                  .withStringFromValueFunction (info.valueToText)
-                                                  .withValueFromStringFunction (info.textToValue)
-                                                  .withCategory (juce::AudioProcessorParameter::genericParameter));
+        return std::make_unique<juce::AudioParameterFloat> (
+            idOf (info), info.name,
+            juce::NormalisableRange<float> (info.start, info.end, info.interval, info.skew, info.symmetricSkew),
+            info.defaultValue,
+            juce::AudioParameterFloatAttributes()
+                .withLabel ({})
+                .withStringFromValueFunction (info.valueToText)
+                .withValueFromStringFunction (info.textToValue)
+                .withCategory (juce::AudioProcessorParameter::genericParameter));
     }
 
-    juce::RangedAudioParameter* makeInt (const ParameterInfo& info)
+    std::unique_ptr<juce::RangedAudioParameter> makeInt (const ParameterInfo& info)
     {
-        return new juce::AudioParameterInt (idOf (info), info.name, (int) info.start, (int) info.end, (int) info.defaultValue,
-                                            juce::AudioParameterIntAttributes().withLabel ({}));
-    }
-
-    template <typename Parameter>
-    Parameter* typedAt (juce::AudioProcessor& processor, int index)
-    {
-        auto* parameter = dynamic_cast<Parameter*> (processor.getParameters()[index]);
-        jassert (parameter != nullptr);
-        return parameter;
+        return std::make_unique<juce::AudioParameterInt> (idOf (info), info.name, (int) info.start, (int) info.end,
+                                                          (int) info.defaultValue,
+                                                          juce::AudioParameterIntAttributes().withLabel ({}));
     }
 }
 
-KrellformAudioProcessor::KrellformAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& info)
 {
-    // The creation order is the parameter index a VST2 host sees: the table's order.
-    for (const auto& info : parameterTable)
-        addParameter (info.parameterClass == ParameterClass::floatingPoint ? makeFloat (info) : makeInt (info));
-
-    mixParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::mix);
-    gainInParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::gainIn);
-    gainOutParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::gainOut);
-    driveParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::drive);
-    drive2Param = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::drive2);
-    toneParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::tone);
-    tonePostParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::tonePost);
-    symmetryParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::symmetry);
-    filterModeParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::filterMode);
-}
-
-KrellformAudioProcessor::~KrellformAudioProcessor()
-{
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new KrellformAudioProcessor();
+    return info.parameterClass == ParameterClass::floatingPoint ? makeFloat (info) : makeInt (info);
 }

@@ -1,7 +1,6 @@
 #include "SignalChain.h"
 
 #include "ExactArctangent.h"
-#include "KrellformAudioProcessor.h"
 #include "ToneFilters.h"
 
 #include <cmath>
@@ -10,10 +9,6 @@
 
 namespace
 {
-    // At or below this level the two gains are silence. The drives keep the framework's
-    // default floor, which their 0 to 50 dB range never reaches.
-    constexpr float levelFloorDb = -50.0f;
-
     using Lanes = SignalChain::Lanes;
     using LaneBits = std::int32_t __attribute__ ((vector_size (8)));
 
@@ -372,40 +367,4 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
         lowPass.v1[lane] = lp.v1[lane];
         lowPass.v2[lane] = lp.v2[lane];
     }
-}
-
-void KrellformAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    // Hosts set these before preparing; doing it here too keeps getSampleRate() the rate
-    // of the last preparation for any caller.
-    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
-    chain.prepare (samplesPerBlock, getTotalNumInputChannels(), getTotalNumOutputChannels());
-}
-
-void KrellformAudioProcessor::releaseResources()
-{
-}
-
-SignalChain::Settings KrellformAudioProcessor::takeBlockSettings() const
-{
-    return { getSampleRate(),
-             mixParam->get() / 100.0f,
-             juce::Decibels::decibelsToGain (gainInParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (gainOutParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (driveParam->get()),
-             juce::Decibels::decibelsToGain (drive2Param->get()),
-             toneParam->get(),
-             tonePostParam->get(),
-             symmetryParam->get() / 100.0f,
-             filterModeOf (filterModeParam->get()) };
-}
-
-void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-
-    chain.process (buffer, getTotalNumInputChannels(), takeBlockSettings());
 }

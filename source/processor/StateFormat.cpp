@@ -1,4 +1,4 @@
-#include "KrellformAudioProcessor.h"
+#include "StateFormat.h"
 
 #include "FloatRestore.h"
 #include "ParameterTable.h"
@@ -42,9 +42,25 @@ namespace
         parameter = StateText::toInteger (settings.getStringAttribute (parameter.getParameterID()));
     }
 
+    // The base keeps the parameters in the table's order, each of the class its row names.
+    bool isFloat (int index)
+    {
+        return parameterTable[index].parameterClass == ParameterClass::floatingPoint;
+    }
+
+    juce::AudioParameterFloat& floatParameter (const juce::AudioProcessor& processor, int index)
+    {
+        return *static_cast<juce::AudioParameterFloat*> (processor.getParameters()[index]);
+    }
+
+    juce::AudioParameterInt& intParameter (const juce::AudioProcessor& processor, int index)
+    {
+        return *static_cast<juce::AudioParameterInt*> (processor.getParameters()[index]);
+    }
+
     // Older blocks carry a single "gain": it becomes the output gain with the input gain
     // at 0 dB. A negative one (or nan) leaves both gains as read from their own attributes.
-    void applyLegacyGain (KrellformAudioProcessor& processor, const juce::XmlElement& settings)
+    void applyLegacyGain (const juce::AudioProcessor& processor, const juce::XmlElement& settings)
     {
         if (settings.hasAttribute ("gain"))
         {
@@ -52,30 +68,14 @@ namespace
 
             if (gain >= 0.0)
             {
-                assignRestoredValue (*processor.gainInParam, 0.0);
-                assignRestoredValue (*processor.gainOutParam, gain);
+                assignRestoredValue (floatParameter (processor, ParameterIndex::gainIn), 0.0);
+                assignRestoredValue (floatParameter (processor, ParameterIndex::gainOut), gain);
             }
         }
     }
-
-    // The base keeps the parameters in the table's order, each of the class its row names.
-    bool isFloat (int index)
-    {
-        return parameterTable[index].parameterClass == ParameterClass::floatingPoint;
-    }
-
-    juce::AudioParameterFloat& floatParameter (juce::AudioProcessor& processor, int index)
-    {
-        return *static_cast<juce::AudioParameterFloat*> (processor.getParameters()[index]);
-    }
-
-    juce::AudioParameterInt& intParameter (juce::AudioProcessor& processor, int index)
-    {
-        return *static_cast<juce::AudioParameterInt*> (processor.getParameters()[index]);
-    }
 }
 
-void KrellformAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void StateFormat::save (const juce::AudioProcessor& processor, juce::MemoryBlock& destination)
 {
     juce::XmlElement root ("root");
     root.createNewChildElement ("version")->addTextElement (stateFormatVersion);
@@ -85,15 +85,15 @@ void KrellformAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (int index = 0; index < numParameters; ++index)
     {
         if (isFloat (index))
-            saveFloat (settings, floatParameter (*this, index));
+            saveFloat (settings, floatParameter (processor, index));
         else
-            saveInt (settings, intParameter (*this, index));
+            saveInt (settings, intParameter (processor, index));
     }
 
-    XmlStateBlock::write (root, destData);
+    XmlStateBlock::write (root, destination);
 }
 
-void KrellformAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+void StateFormat::restore (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
 {
     const auto document = XmlStateBlock::read (data, sizeInBytes);
 
@@ -108,12 +108,12 @@ void KrellformAudioProcessor::setStateInformation (const void* data, int sizeInB
     for (int index = 0; index < numParameters; ++index)
     {
         if (isFloat (index))
-            restoreFloat (floatParameter (*this, index), *settings);
+            restoreFloat (floatParameter (processor, index), *settings);
         else
-            restoreInt (intParameter (*this, index), *settings);
+            restoreInt (intParameter (processor, index), *settings);
 
         // Where it always stood: after both gains, before the drives.
         if (index == ParameterIndex::gainOut)
-            applyLegacyGain (*this, *settings);
+            applyLegacyGain (processor, *settings);
     }
 }

@@ -1,18 +1,20 @@
 #include "XmlStateBlock.h"
 
+#include "StateBlockLayout.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace XmlStateBlock
 {
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     {
-        constexpr int headerSize = 8;
+        constexpr auto headerSize = (int) StateBlockLayout::headerSize;
 
         if (sizeInBytes > headerSize)
         {
             // The same text getXmlFromBinary decodes. A length of 0 or less is refused
             // there, and must not reach the check, which counts it down.
-            const auto lengthField = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+            const auto lengthField = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + StateBlockLayout::lengthOffset);
             const auto textLength = juce::jmin (sizeInBytes - headerSize, lengthField);
             const auto* text = static_cast<const char*> (data) + headerSize;
 
@@ -25,16 +27,8 @@ namespace XmlStateBlock
 
     void write (const juce::XmlElement& document, juce::MemoryBlock& dest)
     {
-        constexpr int magic = 0x21324356;
-
         const auto text = document.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-        const auto textLength = text.getNumBytesAsUTF8();
-
-        dest.reset();
-        juce::MemoryOutputStream out (dest, false);
-        out.writeInt (magic);
-        out.writeInt ((int) textLength);
-        out.write (text.toRawUTF8(), textLength);
-        out.writeByte (0);
+        const auto block = StateBlockLayout::around (text.toStdString());
+        dest.replaceAll (block.data(), block.size());
     }
 }

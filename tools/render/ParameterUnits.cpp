@@ -1,5 +1,6 @@
 #include "ParameterUnits.h"
 
+#include "NearestNeighbour.h"
 #include "ParameterTable.h"
 #include "RenderError.h"
 #include "SavedState.h"
@@ -103,27 +104,7 @@ void moveToNearestHeldValue (juce::AudioPluginInstance& plugin, juce::AudioProce
         return held ? std::abs (*held - wanted) : std::numeric_limits<double>::infinity();
     };
 
-    const auto converted = parameter.getValue();
-    auto best = converted;
-    auto bestDistance = distanceAt (converted);
-
-    for (const auto towards : { 0.0f, 1.0f })
-    {
-        auto neighbour = converted;
-
-        for (int step = 0; step < neighboursTried; ++step)
-        {
-            neighbour = std::nextafter (neighbour, towards);
-
-            if (const auto distance = distanceAt (neighbour); distance < bestDistance)
-            {
-                best = neighbour;
-                bestDistance = distance;
-            }
-        }
-    }
-
-    parameter.setValue (best);
+    parameter.setValue (nearestAmongNeighbours (parameter.getValue(), neighboursTried, distanceAt));
 }
 
 // The LV2 host sends an integer parameter's value cut to the whole number it shows, and

@@ -1,13 +1,12 @@
 #include "SavedState.h"
 
 #include "RenderError.h"
+#include "StateBlockLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
-    constexpr juce::uint32 blockMagic = 0x21324356; // "VC2!"
-    constexpr size_t blockHeaderSize = 8;
     constexpr auto vst3Envelope = "VST3PluginState";
     constexpr auto vst3ComponentState = "IComponent";
 
@@ -42,28 +41,28 @@ namespace
 
     bool startsWithBlockMagic (const juce::MemoryBlock& bytes)
     {
-        return bytes.getSize() >= 4 && littleEndianAt (bytes, 0) == blockMagic;
+        return bytes.getSize() >= 4 && littleEndianAt (bytes, 0) == StateBlockLayout::magic;
     }
 
     // The XML text of a block at the start of these bytes, which may go on after it.
     juce::String textOfBlock (const juce::MemoryBlock& bytes, size_t& blockSize)
     {
-        if (bytes.getSize() < blockHeaderSize + 1)
+        if (bytes.getSize() < StateBlockLayout::headerSize + 1)
             throw NotAState { "it is too short to hold a state (" + std::to_string (bytes.getSize()) + " bytes)" };
 
-        const auto textLength = static_cast<size_t> (littleEndianAt (bytes, 4));
-        const auto present = bytes.getSize() - blockHeaderSize;
+        const auto textLength = static_cast<size_t> (littleEndianAt (bytes, StateBlockLayout::lengthOffset));
+        const auto present = bytes.getSize() - StateBlockLayout::headerSize;
 
         if (textLength >= present)
             throw NotAState { "it is truncated: its header counts " + std::to_string (textLength) + " bytes of text, "
                               + std::to_string (present) + " follow" };
 
-        const auto* text = static_cast<const char*> (bytes.getData()) + blockHeaderSize;
+        const auto* text = static_cast<const char*> (bytes.getData()) + StateBlockLayout::headerSize;
 
         if (text[textLength] != 0 || std::memchr (text, 0, textLength) != nullptr)
             throw NotAState { "its text does not end where its header says" };
 
-        blockSize = blockHeaderSize + textLength + 1;
+        blockSize = StateBlockLayout::headerSize + textLength + 1;
         return juce::String::fromUTF8 (text, static_cast<int> (textLength));
     }
 
