@@ -10,6 +10,7 @@ set -euo pipefail
 
 work="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/WineRegistry.sh"
 
 # A full disk needs a small tmpfs, mounted where Wine's server sees it: the whole check
 # runs in a mount namespace of its own.
@@ -50,17 +51,14 @@ make_setup()
 }
 
 # Files and folders outside Windows' own and the temporary folder (where the log goes),
-# with the bytes of each file, and the machine's registry without Wine's time stamps.
+# with the bytes of each file, and the machine's registry (WineRegistry.sh).
 machine()
 {
     wineserver --wait
     (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -printf '%y %p\n' | sort)
     (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -type f -print0 \
         | sort -z | xargs -0r sha256sum)
-    # Without the device sections, which Wine fills anew whenever a display driver starts,
-    # whatever the setup program does.
-    sed -e 's/^\(\[.*\]\) [0-9]*$/\1/' -e '/^#time=/d' -e '/^"DriverDateData"=/d' "$prefix/system.reg" \
-        | awk '/^\[/ { skip = /^\[(System\\\\CurrentControlSet\\\\(Control\\\\(Class|DeviceClasses|Video)|Enum)|Hardware\\\\DeviceMap)/ } !skip'
+    machine_registry "$prefix"
 }
 
 [ -d "$work/wine-prefix/drive_c/read-only" ] && chmod 755 "$work/wine-prefix/drive_c/read-only"

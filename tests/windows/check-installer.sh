@@ -34,12 +34,10 @@ files()
     (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort)
 }
 
-# The machine's registry without the times Wine stamps on keys, and without the driver
-# date Wine itself rewrites when it starts.
+source "$here/WineRegistry.sh"
 registry()
 {
-    wineserver --wait
-    sed -e 's/^\(\[.*\]\) [0-9]*$/\1/' -e '/^#time=/d' -e '/^"DriverDateData"=/d' "$prefix/system.reg"
+    machine_registry "$prefix"
 }
 
 rm -rf "$work"
