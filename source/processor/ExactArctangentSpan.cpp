@@ -55,7 +55,8 @@ namespace ExactArctangent::detail
 extern "C" {
 using KrellformSpanLoop = void (float*, int) noexcept;
 
-static KrellformSpanLoop* krellformResolveArctangentSpan()
+// Unmangled and not static, so that GCC and Clang alike find it by this name.
+__attribute__ ((visibility ("hidden"))) KrellformSpanLoop* krellformResolveArctangentSpan()
 {
     __builtin_cpu_init();
 
