@@ -5,6 +5,7 @@
 //
 //   krellform_arctangent_check [threads]
 
+#include "ArctangentSpanCopies.h"
 #include "ExactArctangent.h"
 #include "FloatBits.h"
 
@@ -35,10 +36,21 @@ int main (int argc, char** argv)
     std::atomic<std::uint64_t> nextChunk { 0 }, mismatches { 0 };
     std::mutex reportLock;
 
-    // Each input both alone and in a span, the way the chain takes it, in the widest
-    // vectors this processor has.
+    // Each input both alone and in a span, the way the chain takes it, in every copy of
+    // the span loop this processor can run.
+    const auto copies = arctangentSpanCopiesHere();
+
     const auto check = [&] {
-        std::vector<float> span (chunkSize);
+        std::vector<float> expected (chunkSize), span (chunkSize);
+
+        const auto report = [&] (std::uint64_t input, float got, const char* where) {
+            if (mismatches.fetch_add (1) < mismatchesShown)
+            {
+                const std::lock_guard<std::mutex> lock (reportLock);
+                std::printf ("input %08x: expected %08x, got %08x %s\n", (unsigned) input, (unsigned) FloatBits::of (expected[input % chunkSize]),
+                             (unsigned) FloatBits::of (got), where);
+            }
+        };
 
         for (;;)
         {
@@ -48,24 +60,25 @@ int main (int argc, char** argv)
                 return;
 
             for (std::uint64_t i = 0; i < chunkSize; ++i)
-                span[i] = FloatBits::withBits ((std::uint32_t) (start + i));
-
-            ExactArctangent::ofSpan (span.data(), (int) chunkSize);
-
-            for (auto i = start; i < start + chunkSize; ++i)
             {
-                const auto x = FloatBits::withBits ((std::uint32_t) i);
-                const auto expected = static_cast<float> (std::atan (static_cast<double> (x)));
+                const auto x = FloatBits::withBits ((std::uint32_t) (start + i));
+                expected[i] = static_cast<float> (std::atan (static_cast<double> (x)));
                 const auto alone = ExactArctangent::of (x);
-                const auto inSpan = span[i - start];
-                const auto wrong = FloatBits::of (alone) != FloatBits::of (expected) || FloatBits::of (inSpan) != FloatBits::of (expected);
 
-                if (wrong && mismatches.fetch_add (1) < mismatchesShown)
-                {
-                    const std::lock_guard<std::mutex> lock (reportLock);
-                    std::printf ("input %08x: expected %08x, got %08x alone, %08x in a span\n", (unsigned) i, (unsigned) FloatBits::of (expected),
-                                 (unsigned) FloatBits::of (alone), (unsigned) FloatBits::of (inSpan));
-                }
+                if (FloatBits::of (alone) != FloatBits::of (expected[i]))
+                    report (start + i, alone, "alone");
+            }
+
+            for (const auto& copy : copies)
+            {
+                for (std::uint64_t i = 0; i < chunkSize; ++i)
+                    span[i] = FloatBits::withBits ((std::uint32_t) (start + i));
+
+                copy.run (span.data(), (int) chunkSize);
+
+                for (std::uint64_t i = 0; i < chunkSize; ++i)
+                    if (FloatBits::of (span[i]) != FloatBits::of (expected[i]))
+                        report (start + i, span[i], copy.name);
             }
         }
     };

@@ -178,4 +178,15 @@ namespace ExactArctangent
 
     // In place over a span of samples, in the widest vectors the processor has.
     void ofSpan (float* samples, int numSamples) noexcept;
+
+    namespace detail
+    {
+        // The copies ofSpan chooses from, each callable alone so that the checks and the
+        // benchmarks reach the ones this processor would not pick.
+        void ofSpanBaseline (float* samples, int numSamples) noexcept;
+#if defined(__x86_64__) && defined(__linux__)
+        void ofSpanAvx2 (float* samples, int numSamples) noexcept;
+        void ofSpanAvx512 (float* samples, int numSamples) noexcept;
+#endif
+    }
 }

@@ -6,33 +6,80 @@
 
 #include <cstring>
 
-// On x86-64 Linux the loader picks, once, the copy of the span loop built for the widest
-// vectors the processor has; every copy gives the same bits, lane by lane, since none
-// fuses a multiply with an add. Elsewhere (the Windows builds, whose stacks do not keep
-// the alignment wide vectors spill to; aarch64) the baseline copy is the only one.
-#if defined(__x86_64__) && defined(__linux__)
-#define KRELLFORM_WIDEST_VECTORS __attribute__ ((target_clones ("avx512f", "avx2", "default")))
-#else
-#define KRELLFORM_WIDEST_VECTORS
-#endif
-
-namespace ExactArctangent
+namespace ExactArctangent::detail
 {
-    KRELLFORM_WIDEST_VECTORS void ofSpan (float* samples, int numSamples) noexcept
+    template <int width>
+    __attribute__ ((always_inline)) inline void ofSpanIn (float* samples, int numSamples) noexcept
     {
-        constexpr int width = 8;
         int i = 0;
 
         for (; i + width <= numSamples; i += width)
-            detail::ofLanesInPlace<width> (samples + i);
+            ofLanesInPlace<width> (samples + i);
 
         if (i < numSamples)
         {
             const auto remaining = (size_t) (numSamples - i) * sizeof (float);
             float last[width] {};
             std::memcpy (last, samples + i, remaining);
-            detail::ofLanesInPlace<width> (last);
+            ofLanesInPlace<width> (last);
             std::memcpy (samples + i, last, remaining);
         }
     }
+
+    void ofSpanBaseline (float* samples, int numSamples) noexcept
+    {
+        ofSpanIn<8> (samples, numSamples);
+    }
 }
+
+// On x86-64 Linux the loader picks, once, the copy of the span loop built for the widest
+// vectors the processor has; every copy gives the same bits, lane by lane, since none
+// fuses a multiply with an add. Elsewhere (the Windows builds, whose stacks do not keep
+// the alignment wide vectors spill to; aarch64) the baseline copy is the only one.
+#if defined(__x86_64__) && defined(__linux__)
+namespace ExactArctangent::detail
+{
+    __attribute__ ((target ("avx512f"))) void ofSpanAvx512 (float* samples, int numSamples) noexcept
+    {
+        ofSpanIn<8> (samples, numSamples);
+    }
+
+    // Four doubles, one AVX register: at eight GCC has no 512-bit compare to split and
+    // turns every compare and select into scalar code.
+    __attribute__ ((target ("avx2"))) void ofSpanAvx2 (float* samples, int numSamples) noexcept
+    {
+        ofSpanIn<4> (samples, numSamples);
+    }
+}
+
+extern "C" {
+using KrellformSpanLoop = void (float*, int) noexcept;
+
+// Unmangled and not static, so that GCC and Clang alike find it by this name.
+__attribute__ ((visibility ("hidden"))) KrellformSpanLoop* krellformResolveArctangentSpan()
+{
+    __builtin_cpu_init();
+
+    if (__builtin_cpu_supports ("avx512f"))
+        return ExactArctangent::detail::ofSpanAvx512;
+
+    if (__builtin_cpu_supports ("avx2"))
+        return ExactArctangent::detail::ofSpanAvx2;
+
+    return ExactArctangent::detail::ofSpanBaseline;
+}
+}
+
+namespace ExactArctangent
+{
+    void ofSpan (float*, int) noexcept __attribute__ ((ifunc ("krellformResolveArctangentSpan")));
+}
+#else
+namespace ExactArctangent
+{
+    void ofSpan (float* samples, int numSamples) noexcept
+    {
+        detail::ofSpanBaseline (samples, numSamples);
+    }
+}
+#endif

@@ -1,3 +1,4 @@
+#include "ArctangentSpanCopies.h"
 #include "ExactArctangent.h"
 #include "FloatBits.h"
 
@@ -67,12 +68,15 @@ TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
         ASSERT_EQ (FloatBits::of (result[1]), expectedBits (second));
     }
 
-    for (const auto length : { 0, 1, 2, 7, 8, 9, 15, 17, (int) inputs.size() })
-    {
-        auto span = inputs;
-        ExactArctangent::ofSpan (span.data(), length);
+    // Every copy of the span loop, at lengths around each one's vector width.
+    for (const auto& copy : arctangentSpanCopiesHere())
+        for (const auto length : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 17, (int) inputs.size() })
+        {
+            auto span = inputs;
+            copy.run (span.data(), length);
 
-        for (size_t i = 0; i < span.size(); ++i)
-            ASSERT_EQ (FloatBits::of (span[i]), (int) i < length ? expectedBits (inputs[i]) : FloatBits::of (inputs[i])) << "length " << length << " index " << i;
-    }
+            for (size_t i = 0; i < span.size(); ++i)
+                ASSERT_EQ (FloatBits::of (span[i]), (int) i < length ? expectedBits (inputs[i]) : FloatBits::of (inputs[i]))
+                    << copy.name << " length " << length << " index " << i;
+        }
 }
