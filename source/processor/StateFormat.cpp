@@ -50,12 +50,12 @@ namespace
 
     juce::AudioParameterFloat& floatParameter (const juce::AudioProcessor& processor, int index)
     {
-        return *static_cast<juce::AudioParameterFloat*> (processor.getParameters()[index]);
+        return *static_cast<juce::AudioParameterFloat*> (processor.getParameters().getUnchecked (index));
     }
 
     juce::AudioParameterInt& intParameter (const juce::AudioProcessor& processor, int index)
     {
-        return *static_cast<juce::AudioParameterInt*> (processor.getParameters()[index]);
+        return *static_cast<juce::AudioParameterInt*> (processor.getParameters().getUnchecked (index));
     }
 
     // Older blocks carry a single "gain": it becomes the output gain with the input gain

@@ -151,49 +151,50 @@ private:
 
     void askToSaveState()
     {
-        chooser = std::make_unique<juce::FileChooser> ("Save the sound", stateFolder().getChildFile ("Krellform.state"), "*.state");
         const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                            | juce::FileBrowserComponent::warnAboutOverwriting;
 
-        chooser->launchAsync (flags,
-                              [this] (const juce::FileChooser& chosen) {
-                                  const auto file = chosen.getResult();
+        chooseStateFile ("Save the sound", stateFolder().getChildFile ("Krellform.state"), "*.state", flags,
+                         [this] (const juce::File& file) {
+                             juce::MemoryBlock state;
+                             processor.getStateInformation (state);
+                             const auto written = writeWholeFile (file, state);
 
-                                  if (file == juce::File())
-                                      return;
-
-                                  settings.stateFolder = file.getParentDirectory();
-                                  juce::MemoryBlock state;
-                                  processor.getStateInformation (state);
-                                  const auto written = writeWholeFile (file, state);
-
-                                  if (written.failed())
-                                      tell ("Save state", written.getErrorMessage());
-                              });
+                             if (written.failed())
+                                 tell ("Save state", written.getErrorMessage());
+                         });
     }
 
     void askToLoadState()
     {
-        chooser = std::make_unique<juce::FileChooser> ("Load a sound", stateFolder(), "*");
         const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-        chooser->launchAsync (flags,
-                              [this] (const juce::FileChooser& chosen) {
-                                  const auto file = chosen.getResult();
+        chooseStateFile ("Load a sound", stateFolder(), "*", flags, [this] (const juce::File& file) {
+            juce::MemoryBlock state;
+            const auto read = readLiveState (file, state);
 
-                                  if (file == juce::File())
-                                      return;
+            // A bad file leaves the sound as it was.
+            if (read.failed())
+                tell ("Load state", read.getErrorMessage());
+            else
+                processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        });
+    }
 
-                                  settings.stateFolder = file.getParentDirectory();
-                                  juce::MemoryBlock state;
-                                  const auto read = readLiveState (file, state);
+    // The file chosen, if any, also becomes the folder the next choice starts in.
+    void chooseStateFile (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
+                          std::function<void (const juce::File&)> useFile)
+    {
+        chooser = std::make_unique<juce::FileChooser> (title, start, patterns);
+        chooser->launchAsync (flags, [this, useFile = std::move (useFile)] (const juce::FileChooser& chosen) {
+            const auto file = chosen.getResult();
 
-                                  // A bad file leaves the sound as it was.
-                                  if (read.failed())
-                                      tell ("Load state", read.getErrorMessage());
-                                  else
-                                      processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-                              });
+            if (file == juce::File())
+                return;
+
+            settings.stateFolder = file.getParentDirectory();
+            useFile (file);
+        });
     }
 
     KrellformAudioProcessor processor;

@@ -56,7 +56,9 @@ namespace
         destination.getParentDirectory().createDirectory();
 
         if (link (source.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+        {
             ASSERT_TRUE (source.copyFileTo (destination)) << destination.getFullPathName();
+        }
     }
 
     // A copy of the deliverable in folder, as an installer leaves it; a broken one looks

@@ -10,7 +10,6 @@ set -euo pipefail
 
 work="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/WineRegistry.sh"
 
 # A full disk needs a small tmpfs, mounted where Wine's server sees it: the whole check
 # runs in a mount namespace of its own.
@@ -18,20 +17,7 @@ if [ "${2:-}" != --private-mounts ] && [ "$(id -u)" -eq 0 ]; then
     exec unshare --mount --propagation private bash "${BASH_SOURCE[0]}" "$work" --private-mounts
 fi
 
-prefix="$work/wine-prefix"
-drive_c="$prefix/drive_c"
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
-fail()
-{
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-run_windows()
-{
-    "$here/run-under-wine.sh" "$prefix" "$@"
-}
+source "$here/InstallerPrefix.sh"
 
 # A setup program whose stand-in plug-ins hold TEXT; the 32-bit VST2 one is larger than
 # the full disk below.
@@ -51,7 +37,7 @@ make_setup()
 }
 
 # Files and folders outside Windows' own and the temporary folder (where the log goes),
-# with the bytes of each file, and the machine's registry (WineRegistry.sh).
+# with the bytes of each file, and the machine's registry (InstallerPrefix.sh).
 machine()
 {
     wineserver --wait

@@ -12,20 +12,7 @@ set -euo pipefail
 build_32="$1" build_64="$2" work="$3" windows_probe="$4" holder="$5" linux_probe="$6" linux_vst3="$7" linux_vst2="$8"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-prefix="$work/wine-prefix"
-drive_c="$prefix/drive_c"
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
-fail()
-{
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-run_windows()
-{
-    "$here/run-under-wine.sh" "$prefix" "$@"
-}
+source "$here/InstallerPrefix.sh"
 
 # Every file and folder outside Windows' own, and outside the user's temporary folder,
 # where the uninstaller leaves the copy of itself that Windows deletes at the next start.
@@ -34,7 +21,6 @@ files()
     (cd "$drive_c" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort)
 }
 
-source "$here/WineRegistry.sh"
 registry()
 {
     machine_registry "$prefix"
