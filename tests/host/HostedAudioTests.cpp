@@ -1,4 +1,5 @@
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
+#include "LoadOrFail.h"
 #include "ProcessorHarness.h"
 #include "TestSignals.h"
 
@@ -38,8 +39,9 @@ TEST_P (HostedAudio, ProcessesExactlyLikeTheProcessorItself)
 
     for (const auto& settings : settingsPerMode)
     {
-        auto hosted = HostedPlugin::load (GetParam().path(), rate, blockSize);
-        ASSERT_NE (hosted, nullptr);
+        const auto plugin = loadOrFail (GetParam().path(), rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        auto* hosted = &plugin->getInstance();
         ASSERT_GE (hosted->getParameters().size(), 9);
 
         ProcessorHarness local (2, rate, blockSize);
@@ -73,6 +75,6 @@ TEST_P (HostedAudio, ProcessesExactlyLikeTheProcessorItself)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, HostedAudio,
-                          testing::Values (Deliverable { "Vst3", &HostedPlugin::builtVst3 },
-                                           Deliverable { "Vst2", &HostedPlugin::builtVst2 }),
+                          testing::Values (Deliverable { "Vst3", &builtVst3 },
+                                           Deliverable { "Vst2", &builtVst2 }),
                           [] (const auto& instance) { return std::string (instance.param.name); });

@@ -1,5 +1,6 @@
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "KrellformAudioProcessor.h"
+#include "LoadOrFail.h"
 #include "StateBlocks.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,9 @@ TEST (HostedState, Vst3WrapsTheBlockInAVst2BankAndRoundTrips)
     juce::ScopedJuceInitialiser_GUI framework;
     const auto expected = knownState();
 
-    auto first = HostedPlugin::load (HostedPlugin::builtVst3());
-    ASSERT_NE (first, nullptr);
+    const auto firstPlugin = loadOrFail (builtVst3());
+    ASSERT_NE (firstPlugin, nullptr);
+    auto* first = &firstPlugin->getInstance();
     restore (*first, hostedStateWithComponentState (knownBlock));
 
     const auto hostedState = stateOf (*first);
@@ -109,8 +111,9 @@ TEST (HostedState, Vst3WrapsTheBlockInAVst2BankAndRoundTrips)
     EXPECT_EQ (textAt (chunk, chunk.getSize() - 15, 15), "JUCEPrivateData");
     expectSameParameters (*first, expected);
 
-    auto second = HostedPlugin::load (HostedPlugin::builtVst3());
-    ASSERT_NE (second, nullptr);
+    const auto secondPlugin = loadOrFail (builtVst3());
+    ASSERT_NE (secondPlugin, nullptr);
+    auto* second = &secondPlugin->getInstance();
     restore (*second, hostedState);
     EXPECT_EQ (componentStateOf (stateOf (*second)), component);
     expectSameParameters (*second, expected);
@@ -121,20 +124,22 @@ TEST (HostedState, Vst2ChunkIsTheBareBlockAndRoundTrips)
     juce::ScopedJuceInitialiser_GUI framework;
     const auto expected = knownState();
 
-    auto first = HostedPlugin::load (HostedPlugin::builtVst2());
-    ASSERT_NE (first, nullptr);
-    ASSERT_TRUE (juce::VSTPluginFormat::setChunkData (first.get(), knownBlock.getData(), (int) knownBlock.getSize(), false));
+    const auto firstPlugin = loadOrFail (builtVst2());
+    ASSERT_NE (firstPlugin, nullptr);
+    auto* first = &firstPlugin->getInstance();
+    ASSERT_TRUE (juce::VSTPluginFormat::setChunkData (first, knownBlock.getData(), (int) knownBlock.getSize(), false));
 
     juce::MemoryBlock chunk;
-    ASSERT_TRUE (juce::VSTPluginFormat::getChunkData (first.get(), chunk, false));
+    ASSERT_TRUE (juce::VSTPluginFormat::getChunkData (first, chunk, false));
     EXPECT_EQ (chunk, expected);
 
     const auto hostedState = stateOf (*first);
     EXPECT_EQ (chunkOfBankAt (hostedState, 0), expected);
     expectSameParameters (*first, expected);
 
-    auto second = HostedPlugin::load (HostedPlugin::builtVst2());
-    ASSERT_NE (second, nullptr);
+    const auto secondPlugin = loadOrFail (builtVst2());
+    ASSERT_NE (secondPlugin, nullptr);
+    auto* second = &secondPlugin->getInstance();
     restore (*second, hostedState);
     EXPECT_EQ (stateOf (*second), hostedState);
     expectSameParameters (*second, expected);

@@ -2,7 +2,8 @@
 // do: unity at mix 0, the clip ceilings and the symmetry's split, and the -3 dB points of
 // the Butterworth filters.
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
+#include "LoadOrFail.h"
 #include "PlotSettings.h"
 #include "ResponseMeasurement.h"
 
@@ -35,16 +36,16 @@ namespace
     class Measured : public testing::Test
     {
     protected:
-        std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, const std::vector<PlotSetting>& settings,
-                                                         const std::vector<PlotSetting>& more = {})
+        std::unique_ptr<HostedPlugin> load (double sampleRate, const std::vector<PlotSetting>& settings,
+                                            const std::vector<PlotSetting>& more = {})
         {
-            auto plugin = HostedPlugin::load (HostedPlugin::builtVst3(), sampleRate, blockSize);
+            auto plugin = loadOrFail (builtVst3(), sampleRate, blockSize);
 
             if (plugin != nullptr)
             {
-                applySettings (*plugin, settings);
-                applySettings (*plugin, more);
-                plugin->prepareToPlay (sampleRate, blockSize);
+                applySettings (plugin->getInstance(), settings);
+                applySettings (plugin->getInstance(), more);
+                plugin->getInstance().prepareToPlay (sampleRate, blockSize);
             }
 
             return plugin;
@@ -84,7 +85,7 @@ TEST_P (TransferCurve, FollowsTheChain)
     auto plugin = load (48000.0, wetPath, testCase.settings);
     ASSERT_NE (plugin, nullptr);
 
-    const auto points = measureTransfer (*plugin, 48000.0, blockSize);
+    const auto points = measureTransfer (plugin->getInstance(), 48000.0, blockSize);
     ASSERT_EQ (points.size(), 133u);
     EXPECT_EQ (points.front().inputDb, -60.0);
     EXPECT_EQ (points.back().inputDb, 6.0);
@@ -168,7 +169,7 @@ TEST_P (FilterCorner, IsMinusThreeDecibelsAtTheSetting)
                           other });
     ASSERT_NE (plugin, nullptr);
 
-    const auto points = measureResponse (*plugin, 48000.0, blockSize);
+    const auto points = measureResponse (plugin->getInstance(), 48000.0, blockSize);
     // The pass band is the symmetry's half; a Butterworth corner lies 3.01 dB below it.
     const auto corner = decibels (0.5) - 10.0 * std::log10 (2.0);
 
@@ -198,7 +199,7 @@ TEST_F (Measured, ResponseAtMixZeroIsFlatFromTwentyHertzToNyquist)
         auto plugin = load (rate, { { ParameterIndex::mix, 0.0f } });
         ASSERT_NE (plugin, nullptr);
 
-        const auto points = measureResponse (*plugin, rate, blockSize);
+        const auto points = measureResponse (plugin->getInstance(), rate, blockSize);
         ASSERT_FALSE (points.empty());
         EXPECT_DOUBLE_EQ (points.front().frequency, 20.0) << rate;
         EXPECT_GT (points.back().frequency, 0.49 * rate) << rate;

@@ -1,7 +1,6 @@
 // A state file nested a million elements deep is refused like any other damaged state:
 // reading it must not run the tool out of stack.
 
-#include "HostedPlugin.h"
 #include "RenderToolRun.h"
 #include "StateBlocks.h"
 #include "TestSignals.h"

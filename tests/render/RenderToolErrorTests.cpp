@@ -1,7 +1,7 @@
 // Bad input: a message naming the bad file or value, a non-zero exit, and no output
 // file, not even a partial or temporary one.
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
 
@@ -47,7 +47,7 @@ TEST_P (RenderToolRejects, WithMessageAndWithoutOutput)
     std::vector<juce::String> arguments;
 
     for (const auto& argument : testCase.arguments)
-        arguments.push_back (argument == vst2Plugin ? HostedPlugin::builtVst2() : inScratch (argument, scratch));
+        arguments.push_back (argument == vst2Plugin ? builtVst2() : inScratch (argument, scratch));
 
     const auto result = runRenderTool (arguments);
 

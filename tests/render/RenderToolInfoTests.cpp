@@ -1,7 +1,7 @@
 // --info shows who the hosted plug-in is and the parameter IDs --set takes, in the
 // plug-in's own units.
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "KrellformIdentity.h"
 #include "RenderToolRun.h"
 #include "StateBlocks.h"
@@ -64,11 +64,11 @@ TEST_P (PluginInfo, ShowsIdentityAndParameterTable)
 
 INSTANTIATE_TEST_SUITE_P (
     Deliverables, PluginInfo,
-    testing::Values (InfoCase { "Vst3", HostedPlugin::builtVst3,
+    testing::Values (InfoCase { "Vst3", builtVst3,
                                 withParameterRows ({ "Name:         Krellform\n", "Vendor:       tarnwicksound\n",
                                                      "Version:      1.3\n", "Format:       VST3\n",
                                                      "Category:     Fx\n", "Channels:     2 in, 2 out\n" }) },
-                     InfoCase { "Vst2", HostedPlugin::builtVst2,
+                     InfoCase { "Vst2", builtVst2,
                                 withParameterRows ({ "Name:         Krellform\n", "Vendor:       tarnwicksound\n",
                                                      "Format:       VST\n", "Unique ID:    487a766b\n",
                                                      "Channels:     2 in, 2 out\n" }) }),
@@ -138,8 +138,8 @@ const std::vector<std::pair<const char*, double>> shownSettings {
 };
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginInfoAfterSettings,
-                          testing::Values (ShownSettingsCase { "Vst3", HostedPlugin::builtVst3, shownSettings },
-                                           ShownSettingsCase { "Vst2", HostedPlugin::builtVst2, shownSettings }),
+                          testing::Values (ShownSettingsCase { "Vst3", builtVst3, shownSettings },
+                                           ShownSettingsCase { "Vst2", builtVst2, shownSettings }),
                           [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (PluginInfo, WithInputAndOutputShowsTheValuesAndRenders)

@@ -1,7 +1,7 @@
 // The tool hosts the LV2 bundle as it hosts the VST3: the same settings, set directly or
 // through a state saved in either format, render the same bytes, in stereo and in mono.
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
 
@@ -31,7 +31,7 @@ namespace
 
     juce::String deliverable (const juce::String& name)
     {
-        return name == "Lv2" ? juce::String (KRELLFORM_BUILT_LV2) : HostedPlugin::builtVst3();
+        return name == "Lv2" ? juce::String (KRELLFORM_BUILT_LV2) : builtVst3();
     }
 
     juce::MemoryBlock bytesOf (const juce::File& file)

@@ -1,7 +1,7 @@
 // The tool end to end: what it writes must be what the plug-in's processor makes of the
 // same input with the same parameters, through either deliverable.
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "ProcessorHarness.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
@@ -105,12 +105,12 @@ TEST_P (RenderedThroughPlugin, MatchesTheProcessorBitForBit)
 INSTANTIATE_TEST_SUITE_P (
     Deliverables, RenderedThroughPlugin,
     testing::Values (
-        PluginCase { "Vst3LegacyFilters", HostedPlugin::builtVst3, { { "drive", 12.0f }, { "drive2", 3.125f }, { "tone", 250.0f }, { "tonepost", 5000.0f }, { "mix", 75.0f } } },
-        PluginCase { "Vst3ButterworthAndGains", HostedPlugin::builtVst3, { { "filtermode", 2.0f }, { "gainin", -12.5f }, { "gainout", 3.125f }, { "symmetry", 25.0f }, { "drive", 28.125f } } },
-        PluginCase { "Vst2FirstOrderFilters", HostedPlugin::builtVst2, { { "filtermode", 1.0f }, { "drive", 12.0f }, { "tone", 1000.0f }, { "mix", 100.0f } } },
+        PluginCase { "Vst3LegacyFilters", builtVst3, { { "drive", 12.0f }, { "drive2", 3.125f }, { "tone", 250.0f }, { "tonepost", 5000.0f }, { "mix", 75.0f } } },
+        PluginCase { "Vst3ButterworthAndGains", builtVst3, { { "filtermode", 2.0f }, { "gainin", -12.5f }, { "gainout", 3.125f }, { "symmetry", 25.0f }, { "drive", 28.125f } } },
+        PluginCase { "Vst2FirstOrderFilters", builtVst2, { { "filtermode", 1.0f }, { "drive", 12.0f }, { "tone", 1000.0f }, { "mix", 100.0f } } },
         // The ends of the ranges exactly, not a value a display text merely rounds to.
-        PluginCase { "Vst3RangeEnds", HostedPlugin::builtVst3, { { "mix", 0.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "gainout", 50.0f } } },
-        PluginCase { "Vst2RangeEnds", HostedPlugin::builtVst2, { { "mix", 100.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "drive2", 50.0f }, { "gainin", -50.0f } } }),
+        PluginCase { "Vst3RangeEnds", builtVst3, { { "mix", 0.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "gainout", 50.0f } } },
+        PluginCase { "Vst2RangeEnds", builtVst2, { { "mix", 100.0f }, { "symmetry", 0.0f }, { "drive", 0.0f }, { "drive2", 50.0f }, { "gainin", -50.0f } } }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (RenderTool, ReadsAiffAndWritesTheChosenSampleFormat)

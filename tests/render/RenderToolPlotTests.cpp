@@ -2,7 +2,7 @@
 // format, with a render's spectra beside an unchanged render, and nothing left behind when
 // it cannot be made (the command-line errors are among the tool's others).
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "PlotPixels.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
@@ -68,7 +68,7 @@ namespace
 
     std::vector<FormatCase> builtFormats()
     {
-        std::vector<FormatCase> formats { { "Vst3", &HostedPlugin::builtVst3 }, { "Vst2", &HostedPlugin::builtVst2 } };
+        std::vector<FormatCase> formats { { "Vst3", &builtVst3 }, { "Vst2", &builtVst2 } };
 #ifdef KRELLFORM_BUILT_LV2
         formats.push_back ({ "Lv2", [] { return juce::String (KRELLFORM_BUILT_LV2); } });
 #endif

@@ -3,7 +3,7 @@
 // from and through whatever link. Installed copies live in the user's folders of a home
 // of the test's own and, in a private mount namespace, in the system's folders.
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
 
@@ -25,9 +25,9 @@ namespace
         switch (deliverable)
         {
             case Deliverable::vst3:
-                return HostedPlugin::builtVst3();
+                return builtVst3();
             case Deliverable::vst2:
-                return HostedPlugin::builtVst2();
+                return builtVst2();
             case Deliverable::lv2:
                 break;
         }

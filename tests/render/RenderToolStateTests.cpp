@@ -1,7 +1,7 @@
 // --save-state writes the hosted plug-in's state; --state with that file brings back the
 // same sound without any --set.
 
-#include "HostedPlugin.h"
+#include "BuiltPlugins.h"
 #include "KrellformAudioProcessor.h"
 #include "RenderToolRun.h"
 #include "StateBlocks.h"
@@ -21,7 +21,7 @@ namespace
     protected:
         juce::String plugin() const
         {
-            return juce::String (GetParam()) == "Vst3" ? HostedPlugin::builtVst3() : HostedPlugin::builtVst2();
+            return juce::String (GetParam()) == "Vst3" ? builtVst3() : builtVst2();
         }
     };
 }
@@ -97,8 +97,8 @@ TEST_P (RenderToolRefusesState, NamingTheFileAndWhatIsWrong)
     ScratchFolder scratch;
     writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.8f), 48000.0, 24);
 
-    for (const auto& [plugin, state] : { std::pair (HostedPlugin::builtVst3(), "vst3.state"),
-                                         std::pair (HostedPlugin::builtVst2(), "vst2.state") })
+    for (const auto& [plugin, state] : { std::pair (builtVst3(), "vst3.state"),
+                                         std::pair (builtVst2(), "vst2.state") })
         ASSERT_EQ (runRenderTool ({ "--plugin", plugin, "--save-state", scratch.path (state), scratch.path ("in.wav"),
                                     scratch.path ("first.wav") })
                        .exitCode,
@@ -111,7 +111,7 @@ TEST_P (RenderToolRefusesState, NamingTheFileAndWhatIsWrong)
     scratch.file ("first.wav").deleteFile();
     const auto before = scratch.fileNames();
 
-    for (const auto& plugin : { HostedPlugin::builtVst3(), HostedPlugin::builtVst2() })
+    for (const auto& plugin : { builtVst3(), builtVst2() })
     {
         const auto result = runRenderTool ({ "--plugin", plugin, "--state", scratch.path ("bad.state"),
                                              scratch.path ("in.wav"), scratch.path ("out.wav") });
@@ -184,7 +184,7 @@ namespace
 
     juce::String deliverable (const juce::String& name)
     {
-        return name == "Vst3" ? HostedPlugin::builtVst3() : HostedPlugin::builtVst2();
+        return name == "Vst3" ? builtVst3() : builtVst2();
     }
 }
 
@@ -301,8 +301,8 @@ TEST_P (SetValueHeld, IsTheNearestTheParameterReaches)
         { "mix", 66.6 }
     };
 
-    std::vector<juce::String> arguments { "--plugin", juce::String (GetParam()) == "Vst3" ? HostedPlugin::builtVst3()
-                                                                                          : HostedPlugin::builtVst2() };
+    std::vector<juce::String> arguments { "--plugin", juce::String (GetParam()) == "Vst3" ? builtVst3()
+                                                                                          : builtVst2() };
 
     for (const auto& [id, value] : settings)
         arguments.insert (arguments.end(), { "--set", juce::String (id) + "=" + juce::String (value) });

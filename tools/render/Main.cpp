@@ -5,6 +5,7 @@
 #include "DemonstrationSignal.h"
 #include "FileIdentity.h"
 #include "HostedPlugin.h"
+#include "HostingError.h"
 #include "InputFile.h"
 #include "InterruptCleanup.h"
 #include "KrellformIdentity.h"
@@ -37,6 +38,19 @@ namespace
     // Plug-ins are created at this rate before the input's own rate is known.
     constexpr double creationSampleRate = 48000.0;
 
+    // The LV2 host's scratch folder goes too when the run is interrupted.
+    HostingOptions removedOnInterrupt()
+    {
+        HostingOptions options;
+        options.scratchFolderMade = [] (const juce::File& folder) {
+            registerUnfinishedFile (folder.getFullPathName().toRawUTF8());
+        };
+        options.scratchFolderRemoved = [] (const juce::File& folder) {
+            forgetUnfinishedFile (folder.getFullPathName().toRawUTF8());
+        };
+        return options;
+    }
+
     std::string describeOutput (const RenderOptions& options, const SignalSource& source)
     {
         std::ostringstream text;
@@ -47,6 +61,12 @@ namespace
              << (options.format == OutputFormat::float32 ? "-bit float" : "-bit") << (options.dither ? ", dithered" : "")
              << ")";
         return text.str();
+    }
+
+    int reported (const RenderError& error)
+    {
+        std::cerr << "krellform-render: " << error.what() << std::endl;
+        return error.exitCode();
     }
 
     int run (const RenderOptions& options)
@@ -73,7 +93,7 @@ namespace
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
         const auto pluginFile = options.pluginFile ? *options.pluginFile : findDefaultPlugin();
-        HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize);
+        HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
         const auto ranges = readParameterRanges (plugin.getInstance());
         const auto renders = options.outputFile != juce::File();
         // Staged first, so that a plot that cannot be written stops the run before it renders.
@@ -171,8 +191,12 @@ int main (int argc, char* argv[])
         }
         catch (const RenderError& error)
         {
-            std::cerr << "krellform-render: " << error.what() << std::endl;
-            return error.exitCode();
+            return reported (error);
+        }
+        // A plug-in or state the hosting code refuses fails the run like any other file.
+        catch (const HostingError& error)
+        {
+            return reported (renderFailed (error.what()));
         }
     }();
 

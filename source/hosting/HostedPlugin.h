@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostingOptions.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // One instance of a plug-in module, loaded through the framework's hosting classes as
@@ -7,8 +9,8 @@
 class HostedPlugin
 {
 public:
-    // Throws RenderError naming the file when it holds no plug-in that loads.
-    HostedPlugin (const juce::File& pluginFile, double sampleRate, int blockSize);
+    // Throws HostingError naming the file when it holds no plug-in that loads.
+    HostedPlugin (const juce::File& pluginFile, double sampleRate, int blockSize, HostingOptions options = {});
     ~HostedPlugin();
 
     const juce::PluginDescription& getDescription() const noexcept
@@ -20,7 +22,7 @@ public:
         return *instance;
     }
 
-    // Throws RenderError if the plug-in does not process this many channels.
+    // Throws HostingError if the plug-in does not process this many channels.
     void prepare (int numChannels, double sampleRate, int blockSize);
 
     // One block of the prepared channel count, at most the prepared block size, in place.
@@ -28,7 +30,7 @@ public:
     void release();
 
     // The plug-in's own block, put into the state envelope of the hosted format. Needs
-    // prepare() first.
+    // prepare() first. Throws HostingError if the plug-in's own state is of no known form.
     void loadProcessorBlock (const juce::MemoryBlock& processorBlock);
     juce::MemoryBlock saveState();
 
@@ -43,8 +45,27 @@ private:
     juce::AudioBuffer<float> monoOnStereo;
     juce::MidiBuffer noMidi;
 
-    // Where an LV2 bundle is shown to the LV2 host alone, and the host's own scratch files.
-    juce::TemporaryFile lv2Folder;
+    // Where an LV2 bundle is shown to the LV2 host alone, with the host's own scratch
+    // files: made for an LV2 bundle only, and removed with all it holds when the plug-in
+    // goes, or fails to load.
+    class ScratchFolder
+    {
+    public:
+        explicit ScratchFolder (const HostingOptions& hostingOptions);
+        ~ScratchFolder();
+
+        juce::File make();
+
+    private:
+        const HostingOptions& options;
+        juce::TemporaryFile name;
+        bool made = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScratchFolder)
+    };
+
+    HostingOptions options;
+    ScratchFolder lv2Folder { options };
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;

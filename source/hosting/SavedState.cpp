@@ -1,6 +1,6 @@
 #include "SavedState.h"
 
-#include "RenderError.h"
+#include "HostingError.h"
 #include "StateBlockLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -245,7 +245,7 @@ juce::MemoryBlock processorBlockIn (const juce::MemoryBlock& saved, const juce::
     }
     catch (const NotAState& notAState)
     {
-        throw renderFailed ("cannot use state file " + file.getFullPathName().toStdString() + ": "
+        throw HostingError ("cannot use state file " + file.getFullPathName().toStdString() + ": "
                             + notAState.reason);
     }
 }
@@ -305,5 +305,5 @@ juce::MemoryBlock withProcessorBlock (const juce::MemoryBlock& hostState, const 
     {
     }
 
-    throw renderFailed ("the hosted plug-in's own state has a form this tool does not know");
+    throw HostingError ("the hosted plug-in's own state has a form this tool does not know");
 }

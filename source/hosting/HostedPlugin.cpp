@@ -1,7 +1,6 @@
 #include "HostedPlugin.h"
 
-#include "InterruptCleanup.h"
-#include "RenderError.h"
+#include "HostingError.h"
 #include "SavedState.h"
 
 #include <cstdlib>
@@ -23,8 +22,8 @@ namespace
     // patches/juce/08-lv2-host-search-path.patch), and keeps the first plug-in it finds under a URI: shown
     // a folder that holds only the bundle named, it cannot take a copy installed elsewhere
     // under the same URI instead. It also writes the LV2 definitions it carries into a
-    // temporary folder, here inside the tool's own scratch folder, so that an interrupted
-    // run leaves nothing behind.
+    // temporary folder, here inside the scratch folder of this instance, so that it goes
+    // with the instance (or with the caller's clean-up of an interrupted run).
     std::unique_ptr<juce::LV2PluginFormat> makeLv2FormatForBundleAlone (const juce::File& bundle,
                                                                         const juce::File& scratchFolder)
     {
@@ -54,10 +53,14 @@ namespace
 
     // LV2 plug-ins are known by URI, not by file: the plug-ins the host knows are those of
     // the bundle.
-    juce::PluginDescription describeLv2Bundle (juce::LV2PluginFormat& format, const juce::File& bundle)
+    juce::PluginDescription describeLv2Bundle (juce::LV2PluginFormat& format, const juce::File& bundle,
+                                               const juce::String& wantedUri)
     {
         for (const auto& uri : format.searchPathsForPlugins ({}, false, false))
         {
+            if (wantedUri.isNotEmpty() && uri != wantedUri)
+                continue;
+
             juce::OwnedArray<juce::PluginDescription> found;
             format.findAllTypesForFile (found, uri);
 
@@ -65,13 +68,15 @@ namespace
                 return *found.getFirst();
         }
 
-        throw renderFailed ("cannot load plug-in " + pathOf (bundle) + ": no LV2 plug-in in it that loads on this system");
+        const auto which = wantedUri.isEmpty() ? std::string() : " " + wantedUri.toStdString();
+        throw HostingError ("cannot load plug-in " + pathOf (bundle) + ": no LV2 plug-in" + which
+                            + " in it that loads on this system");
     }
 
     juce::PluginDescription describePlugin (juce::AudioPluginFormatManager& formats, const juce::File& pluginFile)
     {
         if (!pluginFile.exists())
-            throw renderFailed ("plug-in not found: " + pathOf (pluginFile));
+            throw HostingError ("plug-in not found: " + pathOf (pluginFile));
 
         for (auto* format : formats.getFormats())
         {
@@ -85,22 +90,48 @@ namespace
                 return *found.getFirst();
         }
 
-        throw renderFailed ("cannot load plug-in " + pathOf (pluginFile)
+        throw HostingError ("cannot load plug-in " + pathOf (pluginFile)
                             + ": not a VST3 bundle, VST2 library or LV2 bundle that loads on this system");
     }
 }
 
-HostedPlugin::HostedPlugin (const juce::File& pluginFile, double sampleRate, int blockSize)
+HostedPlugin::ScratchFolder::ScratchFolder (const HostingOptions& hostingOptions)
+    : options (hostingOptions)
+{
+}
+
+HostedPlugin::ScratchFolder::~ScratchFolder()
+{
+    if (!made)
+        return;
+
+    // Links are removed, never followed: the bundle linked into it stays.
+    name.getFile().deleteRecursively();
+
+    if (options.scratchFolderRemoved)
+        options.scratchFolderRemoved (name.getFile());
+}
+
+juce::File HostedPlugin::ScratchFolder::make()
+{
+    if (options.scratchFolderMade)
+        options.scratchFolderMade (name.getFile());
+
+    made = true;
+    name.getFile().createDirectory();
+    return name.getFile();
+}
+
+HostedPlugin::HostedPlugin (const juce::File& pluginFile, double sampleRate, int blockSize, HostingOptions hostingOptions)
+    : options (std::move (hostingOptions))
 {
     formats.addFormat (new juce::VST3PluginFormat());
     formats.addFormat (new juce::VSTPluginFormat());
 
     if (isLv2Bundle (pluginFile))
     {
-        registerUnfinishedFile (lv2Folder.getFile().getFullPathName().toRawUTF8());
-        lv2Folder.getFile().createDirectory();
-        auto lv2 = makeLv2FormatForBundleAlone (pluginFile, lv2Folder.getFile());
-        description = describeLv2Bundle (*lv2, pluginFile);
+        auto lv2 = makeLv2FormatForBundleAlone (pluginFile, lv2Folder.make());
+        description = describeLv2Bundle (*lv2, pluginFile, options.lv2Uri);
         formats.addFormat (lv2.release());
     }
     else
@@ -112,15 +143,13 @@ HostedPlugin::HostedPlugin (const juce::File& pluginFile, double sampleRate, int
     instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
 
     if (instance == nullptr)
-        throw renderFailed ("cannot load plug-in " + pathOf (pluginFile) + ": " + error.toStdString());
+        throw HostingError ("cannot load plug-in " + pathOf (pluginFile) + ": " + error.toStdString());
 }
 
 HostedPlugin::~HostedPlugin()
 {
     // The instance has to go before the formats that unload its module.
     instance.reset();
-    lv2Folder.getFile().deleteRecursively();
-    forgetUnfinishedFile (lv2Folder.getFile().getFullPathName().toRawUTF8());
 }
 
 void HostedPlugin::prepare (int numChannels, double sampleRate, int blockSize)
@@ -140,11 +169,11 @@ void HostedPlugin::prepare (int numChannels, double sampleRate, int blockSize)
                                 && instance->setBusesLayout (layoutOf (juce::AudioChannelSet::stereo()));
 
     if (!takesThem && !takesThemTwice)
-        throw renderFailed ("the plug-in does not process audio with " + std::to_string (numChannels)
+        throw HostingError ("the plug-in does not process audio with " + std::to_string (numChannels)
                             + " channels (it takes mono or stereo)");
 
     monoOnStereo.setSize (takesThemTwice ? 2 : 0, takesThemTwice ? blockSize : 0);
-    instance->setNonRealtime (true);
+    instance->setNonRealtime (options.offline);
     instance->prepareToPlay (sampleRate, blockSize);
 }
 

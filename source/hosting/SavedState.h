@@ -12,7 +12,7 @@
 // host's Turtle with the block as a string. A state file is any of these or the bare
 // block; what is inside counts, so a state saved through one format loads into another.
 
-// The processor's block inside a saved state. Throws RenderError, naming the file and
+// The processor's block inside a saved state. Throws HostingError, naming the file and
 // what is wrong with it, unless the state is one of the above and its block is whole.
 juce::MemoryBlock processorBlockIn (const juce::MemoryBlock& saved, const juce::File& file);
 
@@ -21,5 +21,5 @@ juce::MemoryBlock processorBlockIn (const juce::MemoryBlock& saved, const juce::
 std::optional<double> settingIn (const juce::MemoryBlock& saved, const juce::String& id);
 
 // The hosted plug-in's own state with its processor block replaced by this one, ready
-// for setStateInformation. Throws RenderError if the host state is none of the above.
+// for setStateInformation. Throws HostingError if the host state is none of the above.
 juce::MemoryBlock withProcessorBlock (const juce::MemoryBlock& hostState, const juce::MemoryBlock& processorBlock);

@@ -1,0 +1,18 @@
+#include "BuiltPlugins.h"
+
+juce::String builtVst3()
+{
+    return KRELLFORM_BUILT_VST3;
+}
+
+juce::String builtVst2()
+{
+    return KRELLFORM_BUILT_VST2;
+}
+
+#ifdef KRELLFORM_BUILT_LV2
+juce::String builtLv2()
+{
+    return KRELLFORM_BUILT_LV2;
+}
+#endif
