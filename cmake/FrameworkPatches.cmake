@@ -31,7 +31,7 @@ function(krellform_patch_framework patches_dir source_dir destination_dir out_va
     set(patched_files "")
     foreach(patch IN LISTS patches)
         # Each file's diff starts with its old name (/dev/null for a new file), then its new one.
-        file(STRINGS "${patch}" name_lines REGEX "^(--- |\\+\\+\\+ b/)")
+        file(STRINGS "${patch}" name_lines REGEX "^(--- (a/|/dev/null)|\\+\\+\\+ b/)")
         set(old_name "")
         foreach(name_line IN LISTS name_lines)
             if(name_line MATCHES "^--- ")
