@@ -1,51 +1,15 @@
 # Changes one exact piece of a third-party text, and stops the configuration when that
-# piece is gone: a changed upstream file has to be looked at by hand.
+# piece is gone or is there more than once: a changed upstream file has to be looked at
+# by hand, and an edit must not land in a place it was not written for.
 function(krellform_replace_exactly text_variable old new file_name)
-    string(FIND "${${text_variable}}" "${old}" old_at)
-    if(old_at EQUAL -1)
-        message(FATAL_ERROR "${file_name} no longer contains '${old}': check it by hand")
+    string(LENGTH "${${text_variable}}" text_length)
+    string(REPLACE "${old}" "" without_old "${${text_variable}}")
+    string(LENGTH "${without_old}" without_old_length)
+    string(LENGTH "${old}" old_length)
+    math(EXPR occurrences "(${text_length} - ${without_old_length}) / ${old_length}")
+    if(NOT occurrences EQUAL 1)
+        message(FATAL_ERROR "${file_name} contains '${old}' ${occurrences} times, not once: check it by hand")
     endif()
     string(REPLACE "${old}" "${new}" text "${${text_variable}}")
     set(${text_variable} "${text}" PARENT_SCOPE)
-endfunction()
-
-# Writes an edited framework text. file(READ) drops the carriage returns of Debian's JUCE
-# sources, so they are put back; the file is only touched when the text changes, so that
-# reconfiguring does not rebuild what compiles it.
-function(krellform_write_framework_text file_name text)
-    file(CONFIGURE OUTPUT "${file_name}" CONTENT "${text}" @ONLY NEWLINE_STYLE CRLF)
-endfunction()
-
-# Points the TARGETS at a copy, in mended_dir/module, of the module's unity source that
-# reads every file from modules_dir except the FILES, which it takes from beside itself
-# (where the caller writes them).
-function(krellform_compile_mended_unity modules_dir module unity_name mended_dir)
-    cmake_parse_arguments(PARSE_ARGV 4 mended "" "" "FILES;TARGETS")
-    set(unity_source ${module}/${unity_name})
-    file(READ "${modules_dir}/${unity_source}" unity_text)
-    string(REGEX REPLACE "#include \"([^\"]+)\"" "#include \"${modules_dir}/${module}/\\1\"" unity_text "${unity_text}")
-    foreach(mended_file IN LISTS mended_FILES)
-        krellform_replace_exactly(unity_text
-            "#include \"${modules_dir}/${module}/${mended_file}\""
-            "#include \"${mended_file}\""
-            ${unity_source})
-    endforeach()
-    set(mended_unity "${mended_dir}/${module}/${unity_name}")
-    krellform_write_framework_text("${mended_unity}" "${unity_text}")
-
-    set(swapped FALSE)
-    foreach(target IN LISTS mended_TARGETS)
-        if(NOT TARGET ${target})
-            continue()
-        endif()
-        get_target_property(sources ${target} INTERFACE_SOURCES)
-        list(TRANSFORM sources REPLACE "^${modules_dir}/${unity_source}$" "${mended_unity}")
-        if("${mended_unity}" IN_LIST sources)
-            set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${sources}")
-            set(swapped TRUE)
-        endif()
-    endforeach()
-    if(NOT swapped)
-        message(FATAL_ERROR "no target compiles ${modules_dir}/${unity_source} any more: check it by hand")
-    endif()
 endfunction()

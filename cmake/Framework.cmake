@@ -1,6 +1,7 @@
 # The framework: Debian's JUCE package, and the settings every binary compiles it with.
 
 include("${CMAKE_CURRENT_LIST_DIR}/FrameworkPatches.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/MendedUnity.cmake")
 
 if(WIN32)
     include("${CMAKE_SOURCE_DIR}/packaging/windows/Framework.cmake")

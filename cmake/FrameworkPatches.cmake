@@ -7,11 +7,11 @@ set(KRELLFORM_PATCHES_DIR "${CMAKE_CURRENT_LIST_DIR}/../patches")
 cmake_path(NORMAL_PATH KRELLFORM_PATCHES_DIR)
 
 # Writes to destination_dir the files that the patches in patches_dir change, copied from
-# source_dir and patched in the order of the patches' names, and sets out_variable to their
-# paths (relative to both folders). A file is only touched when its text changes, so that
-# reconfiguring does not rebuild what compiles it. With ABSOLUTE_INCLUDES, a copy's quoted
-# includes of its neighbours in source_dir name them by their full path, for copies
-# compiled away from those neighbours.
+# source_dir and patched in the order of the patches' names, and the files they add, and
+# sets out_variable to their paths (relative to both folders). A file is only touched when
+# its text changes, so that reconfiguring does not rebuild what compiles it. With
+# ABSOLUTE_INCLUDES, a copy's quoted includes of its neighbours in source_dir name them by
+# their full path, for copies compiled away from those neighbours.
 function(krellform_patch_framework patches_dir source_dir destination_dir out_variable)
     cmake_parse_arguments(PARSE_ARGV 4 patching "ABSOLUTE_INCLUDES" "" "")
     file(GLOB patches LIST_DIRECTORIES false "${patches_dir}/*.patch")
@@ -30,19 +30,30 @@ function(krellform_patch_framework patches_dir source_dir destination_dir out_va
     find_program(KRELLFORM_PATCH_PROGRAM patch REQUIRED DOC "GNU patch, which applies the framework's mends")
     set(patched_files "")
     foreach(patch IN LISTS patches)
-        file(STRINGS "${patch}" changed_lines REGEX "^\\+\\+\\+ b/")
-        foreach(changed IN LISTS changed_lines)
-            string(REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]+).*$" "\\1" changed "${changed}")
+        # Each file's diff starts with its old name (/dev/null for a new file), then its new one.
+        file(STRINGS "${patch}" name_lines REGEX "^(--- (a/|/dev/null)|\\+\\+\\+ b/)")
+        set(old_name "")
+        foreach(name_line IN LISTS name_lines)
+            if(name_line MATCHES "^--- ")
+                set(old_name "${name_line}")
+                continue()
+            endif()
+            string(REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]+).*$" "\\1" changed "${name_line}")
             if(changed IN_LIST patched_files)
                 continue()
             endif()
-            if(NOT EXISTS "${source_dir}/${changed}")
-                message(FATAL_ERROR "${patch} changes ${source_dir}/${changed}, which is gone: check it by hand")
-            endif()
             get_filename_component(changed_dir "${work_dir}/${changed}" DIRECTORY)
             file(MAKE_DIRECTORY "${changed_dir}")
-            file(COPY_FILE "${source_dir}/${changed}" "${work_dir}/${changed}")
-            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source_dir}/${changed}")
+            if(old_name MATCHES "^--- /dev/null")
+                if(EXISTS "${source_dir}/${changed}")
+                    message(FATAL_ERROR "${patch} adds ${source_dir}/${changed}, which is there already: check it by hand")
+                endif()
+            elseif(EXISTS "${source_dir}/${changed}")
+                file(COPY_FILE "${source_dir}/${changed}" "${work_dir}/${changed}")
+                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source_dir}/${changed}")
+            else()
+                message(FATAL_ERROR "${patch} changes ${source_dir}/${changed}, which is gone: check it by hand")
+            endif()
             list(APPEND patched_files "${changed}")
         endforeach()
 

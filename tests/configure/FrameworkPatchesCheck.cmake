@@ -1,10 +1,12 @@
 # Checks krellform_patch_framework on a small tree of CR LF sources, like the framework's:
-# patches apply in name order without losing a carriage return, neighbours' includes get
-# their full path, reconfiguring leaves patched files alone, and a patch that no longer
-# fits stops the configuration with its name.
+# patches apply in name order without losing a carriage return, a patch can add a file,
+# neighbours' includes get their full path, reconfiguring leaves patched files alone, and a
+# patch that no longer fits, or adds a file upstream now has, stops the configuration with
+# its name.
 # usage: cmake -DPATCHING=<cmake/FrameworkPatches.cmake> -DWORK_DIR=<dir> -P FrameworkPatchesCheck.cmake
 
 cmake_minimum_required(VERSION 3.22)
+include("${CMAKE_CURRENT_LIST_DIR}/ExpectBytes.cmake")
 
 # One configuration: run as a child so that its fatal errors can be checked.
 if(DEFINED APPLY_FROM)
@@ -20,9 +22,10 @@ set(original "#include \"../util/helper.h\"\n#include \"generated.h\"\nint first
 set(diff_head "--- a/mod/src/a.cpp\n+++ b/mod/src/a.cpp\n@@ -3,2 +3,2 @@\n")
 set(first_patch "Why the first mend is needed.\n\n${diff_head}-int first = 1;\r\n+int first = 10;\r\n int second = 2;\r\n")
 set(second_patch "Why the second one is.\n\n${diff_head} int first = 10;\r\n-int second = 2;\r\n+int second = 20;\r\n")
+set(added_patch "Why the new file is needed.\n\n--- /dev/null\n+++ b/mod/src/added.h\n@@ -0,0 +1,2 @@\n+#include \"../util/helper.h\"\r\n+int added = 1;\r\n")
 
-# Lays out a fresh source tree with source_text as its file, the two patches (named so
-# that their names' order differs from the order they were written in), and an empty
+# Lays out a fresh source tree with source_text as its file, the patches (named so that
+# their names' order differs from the order they were written in), and an empty
 # destination.
 function(lay_out case source_text)
     set(root "${WORK_DIR}/${case}")
@@ -32,6 +35,7 @@ function(lay_out case source_text)
     file(WRITE "${root}/source/mod/util/helper.h" "")
     file(WRITE "${root}/patches/10-second.patch" "${second_patch}")
     file(WRITE "${root}/patches/02-first.patch" "${first_patch}")
+    file(WRITE "${root}/patches/05-added.patch" "${added_patch}")
 endfunction()
 
 function(configure case expected_result)
@@ -50,19 +54,10 @@ function(configure case expected_result)
     set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-function(expect_bytes case file_name expected)
-    file(READ "${file_name}" actual HEX)
-    string(REPLACE "\n" "\r\n" expected "${expected}")
-    string(HEX "${expected}" expected)
-    if(NOT actual STREQUAL expected)
-        message(FATAL_ERROR "${case}: ${file_name} holds the bytes ${actual}, not ${expected}")
-    endif()
-endfunction()
-
 string(REPLACE "\n" "\r\n" crlf_original "${original}")
 
-# Both patches, in name order, CR LF kept; only the include of an existing neighbour
-# changes, and only when asked.
+# The patches, in name order, CR LF kept; only the includes of an existing neighbour
+# change, and only when asked.
 set(patched_body "int first = 10;\nint second = 20;\n")
 foreach(case_and_option "in-place|" "absolute-includes|ABSOLUTE_INCLUDES")
     string(REPLACE "|" ";" case_and_option "${case_and_option}")
@@ -74,27 +69,34 @@ foreach(case_and_option "in-place|" "absolute-includes|ABSOLUTE_INCLUDES")
     endif()
     lay_out(${case} "${crlf_original}")
     configure(${case} succeeds ${option})
+    set(helper "../util/helper.h")
     if(option)
         set(helper "${WORK_DIR}/${case}/source/mod/util/helper.h")
-        expect_bytes(${case} "${WORK_DIR}/${case}/destination/mod/src/a.cpp"
-            "#include \"${helper}\"\n#include \"generated.h\"\n${patched_body}")
-    else()
-        expect_bytes(${case} "${WORK_DIR}/${case}/destination/mod/src/a.cpp"
-            "#include \"../util/helper.h\"\n#include \"generated.h\"\n${patched_body}")
     endif()
+    expect_crlf_bytes(${case} "${WORK_DIR}/${case}/destination/mod/src/a.cpp"
+        "#include \"${helper}\"\n#include \"generated.h\"\n${patched_body}")
+    expect_crlf_bytes(${case} "${WORK_DIR}/${case}/destination/mod/src/added.h"
+        "#include \"${helper}\"\nint added = 1;\n")
 endforeach()
 
-# Reconfiguring writes nothing, so nothing that compiles the patched file rebuilds.
+# Reconfiguring writes nothing, so nothing that compiles the patched files rebuilds.
 set(case in-place)
-set(patched_file "${WORK_DIR}/${case}/destination/mod/src/a.cpp")
-file(TOUCH_NOCREATE "${patched_file}")
-file(TIMESTAMP "${patched_file}" before "%s%f")
+set(patched_files "${WORK_DIR}/${case}/destination/mod/src/a.cpp" "${WORK_DIR}/${case}/destination/mod/src/added.h")
+set(before "")
+foreach(patched_file IN LISTS patched_files)
+    file(TOUCH_NOCREATE "${patched_file}")
+    file(TIMESTAMP "${patched_file}" stamp "%s%f")
+    list(APPEND before "${stamp}")
+endforeach()
 execute_process(COMMAND sleep 1.1)
 configure(${case} succeeds)
-file(TIMESTAMP "${patched_file}" after "%s%f")
-if(NOT before STREQUAL after)
-    message(FATAL_ERROR "${case}: reconfiguring rewrote ${patched_file}")
-endif()
+foreach(patched_file IN LISTS patched_files)
+    file(TIMESTAMP "${patched_file}" stamp "%s%f")
+    list(POP_FRONT before stamp_before)
+    if(NOT stamp_before STREQUAL stamp)
+        message(FATAL_ERROR "${case}: reconfiguring rewrote ${patched_file}")
+    endif()
+endforeach()
 
 # Upstream text that moved on: the configuration stops and names the patch, and the
 # destination gets no half-patched file.
@@ -121,4 +123,13 @@ file(REMOVE "${WORK_DIR}/${case}/source/mod/src/a.cpp")
 configure(${case} fails)
 if(NOT output MATCHES "changes .*/mod/src/a\\.cpp, which is gone")
     message(FATAL_ERROR "${case}: the message does not name the file:\n${output}")
+endif()
+
+# A file a patch adds that upstream now has.
+set(case added-file-upstream)
+lay_out(${case} "${crlf_original}")
+file(WRITE "${WORK_DIR}/${case}/source/mod/src/added.h" "")
+configure(${case} fails)
+if(NOT output MATCHES "-added\\.patch adds .*/mod/src/added\\.h, which is there already")
+    message(FATAL_ERROR "${case}: the message does not name the patch and the file:\n${output}")
 endif()
