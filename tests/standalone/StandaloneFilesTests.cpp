@@ -131,15 +131,28 @@ TEST (WholeFileWrite, LandsInTheRealFileOrNowhere)
 
 TEST (WholeFileWrite, ReadOnlyFolderKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-
     ScratchFolder scratch;
     (scratch / "settings").replaceWithText ("old");
     scratch.folder.setReadOnly (true);
 
+    // Root writes into a read-only folder, but not onto a read-only mount of it, made in a
+    // mount namespace of this test's process only.
+    const auto path = scratch.folder.getFullPathName().toStdString();
+    const auto asRoot = geteuid() == 0;
+
+    if (asRoot)
+    {
+        if (unshare (CLONE_NEWNS) != 0 || mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount (path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0
+            || mount (nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            GTEST_SKIP() << "cannot mount the folder read-only in a private mount namespace here";
+    }
+
     EXPECT_TRUE (writeWholeFile (scratch / "settings", bytes ("new")).failed());
     EXPECT_EQ ((scratch / "settings").loadFileAsString(), "old");
+
+    if (asRoot)
+        umount (path.c_str());
 }
 
 // A disk that fills up in the middle of the write: a small tmpfs, mounted in a mount
