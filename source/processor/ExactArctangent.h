@@ -155,6 +155,19 @@ namespace ExactArctangent
             Bits<N> undecided;
         };
 
+        // Each lane converted to its double-width type. Written lane by lane because GCC
+        // widens a __builtin_convertvector half a register at a time, with the shuffles to
+        // split and join; this way it is one instruction where the processor has it.
+        template <int N, class Wide, class Narrow>
+        __attribute__ ((always_inline)) inline Wide widened (Narrow narrow) noexcept
+        {
+            Wide wide;
+#pragma GCC unroll 16
+            for (int lane = 0; lane < N; ++lane)
+                wide[lane] = narrow[lane];
+            return wide;
+        }
+
         template <int N, class Steps>
         __attribute__ ((always_inline)) inline Doubles<N> series (Doubles<N> u) noexcept
         {
@@ -182,7 +195,7 @@ namespace ExactArctangent
             const auto angle = Steps::template lookUp<N> (pointAngles, point);
 
             const auto estimatedBits = magnitudeBits < largestEstimatedBits ? magnitudeBits : largestEstimatedBits;
-            const auto magnitude = __builtin_convertvector((Floats<N>) estimatedBits, Doubles<N>);
+            const auto magnitude = widened<N, Doubles<N>> ((Floats<N>) estimatedBits);
             const auto u = (magnitude - tangent) / Steps::multiplyAdd (magnitude, tangent, broadcast<N> (1.0));
             const auto estimate = angle + series<N, Steps> (u);
 
@@ -190,7 +203,7 @@ namespace ExactArctangent
             // within x^3 / 3 of the float x, nowhere near a midpoint. NaN always takes the
             // library's path.
             const auto nearMidpoint = (((Bits<N>) estimate - (midpoint - marginUlps)) & droppedBits) <= 2 * marginUlps;
-            const auto undecided = nearMidpoint | __builtin_convertvector(notANumber, Bits<N>);
+            const auto undecided = nearMidpoint | widened<N, Bits<N>> (notANumber);
 
             const auto rounded = (FloatBits<N>) __builtin_convertvector(estimate, Floats<N>) | (inputBits & floatSignBit);
             return { (Floats<N>) (small ? inputBits : rounded), undecided };

@@ -103,7 +103,7 @@ namespace ExactArctangent::detail
             Doubles<8> low, high;
             std::memcpy (&low, table, sizeof (low));
             std::memcpy (&high, table + 8, sizeof (high));
-            return __builtin_shuffle (low, high, __builtin_convertvector(index, Bits<8>));
+            return __builtin_shuffle (low, high, widened<8, Bits<8>> (index));
 #endif
         }
     };
