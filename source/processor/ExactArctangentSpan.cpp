@@ -88,7 +88,7 @@ namespace ExactArctangent::detail
         }
     };
 
-    // Both tables fit two AVX-512 registers: a lookup is one permute, where eight lanes
+    // Each table fills two AVX-512 registers, so a lookup is one permute, where eight lanes
     // loaded one by one would wait on each other. (Clang has no permute with a variable
     // index on these vectors and keeps the loads.)
     struct FusedPermutingSteps : FusedSteps
@@ -99,7 +99,7 @@ namespace ExactArctangent::detail
 #if defined(__clang__)
             return FusedSteps::lookUp<N> (table, index);
 #else
-            static_assert (N == 8, "one register of indices for two of entries");
+            static_assert (N == 8, "eight indices into two registers of entries");
             Doubles<8> low, high;
             std::memcpy (&low, table, sizeof (low));
             std::memcpy (&high, table + 8, sizeof (high));
