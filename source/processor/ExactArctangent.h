@@ -6,11 +6,13 @@
 
 // The saturator's arctangent: for every float x, exactly
 // static_cast<float> (std::atan (static_cast<double> (x))), at a fraction of its cost.
-// A double-precision evaluation is accurate to far better than a float's rounding step;
-// only when it lands too close to the midpoint between two floats to tell which way the
-// exact value rounds does a lane fall back to std::atan. The evaluation uses plain IEEE
-// double arithmetic in vectors of any width, so it gives the same bits at every width and
-// on every target that does not contract multiply-adds.
+// A double-precision estimate, atan (c) + atan (u) with c the middle of |x|'s half-octave
+// (read off the float's bits, its arctangent from a table) and u = (|x| - c) / (1 + |x| c)
+// no larger than 1/8, so that a seven-term series suffices, is far more accurate than a
+// float's rounding step; only when it lands too close to the midpoint between two floats
+// to tell which way the exact value rounds does a lane fall back to std::atan. The output
+// bits depend on the estimate only through that test, so copies built for other
+// processors may compute it differently (with fused multiply-adds, say) and still agree.
 namespace ExactArctangent
 {
     // Two floats side by side, as the chain keeps a stereo frame.
@@ -46,94 +48,165 @@ namespace ExactArctangent
             return Doubles<N> {} + value;
         }
 
-        template <int N>
-        __attribute__ ((always_inline)) inline Doubles<N> select (Bits<N> mask, Doubles<N> whereSet, Doubles<N> otherwise) noexcept
+        constexpr std::int32_t floatSignBit = std::int32_t (0x80000000u);
+
+        // Below this magnitude the arctangent rounds to its float argument itself; the lane
+        // keeps its input bits, so a subnormal passes through even where the processor
+        // flushes subnormals to zero.
+        constexpr std::int32_t identityBelowBits = 0x39000000; // 2^-13
+        constexpr std::int32_t infinityBits = 0x7f800000;
+
+        // Infinity is estimated as 2^64, whose arctangent rounds to the same float.
+        constexpr std::int32_t largestEstimatedBits = 0x5f800000;
+
+        // The reduction points: 0 below 1/8 (where the series alone is accurate and no angle
+        // cancels against it), then the middle of each half-octave up to 16; the last one also
+        // takes everything above, where u tends to 1/14. A float's exponent and its top
+        // mantissa bit name its half-octave. The angles are the arctangents rounded to nearest.
+        constexpr int pointShift = 22;
+        constexpr std::int32_t firstHalfOctave = ((127 - 3) << 1) - 1; // 1/8
+        constexpr std::int32_t lastPoint = 14;
+        constexpr double pointTangents[16] = {
+            0.0,
+            0x1.4p-3,
+            0x1.cp-3,
+            0x1.4p-2,
+            0x1.cp-2,
+            0x1.4p-1,
+            0x1.cp-1,
+            0x1.4p+0,
+            0x1.cp+0,
+            0x1.4p+1,
+            0x1.cp+1,
+            0x1.4p+2,
+            0x1.cp+2,
+            0x1.4p+3,
+            0x1.cp+3,
+            0.0,
+        };
+        constexpr double pointAngles[16] = {
+            0.0,
+            0x1.3d6eee8c6626cp-3,
+            0x1.b90d7529260a2p-3,
+            0x1.362773707ebccp-2,
+            0x1.a64eec3cc23fdp-2,
+            0x1.1e00babdefeb4p-1,
+            0x1.700a7c5784634p-1,
+            0x1.cac7c57846f9ep-1,
+            0x1.0d38f2c5ba09fp+0,
+            0x1.30b6d796a4da8p+0,
+            0x1.4ae10fc6589a5p+0,
+            0x1.5f97315254857p+0,
+            0x1.6dcc57bb565fdp+0,
+            0x1.789bd2c160054p+0,
+            0x1.7fde80870c2a0p+0,
+            0.0,
+        };
+
+        // atan (u) = u + u z (c1 + c2 z + ... + c6 z^5) with z = u^2: near-minimax for
+        // |u| <= 1/8, where it is off by under 2^-58 of atan (u).
+        constexpr double seriesCoefficients[] = {
+            -0x1.55555555554c7p-2,
+            0x1.99999999443edp-3,
+            -0x1.2492489b207a3p-3,
+            0x1.c71ba58f52ab5p-4,
+            -0x1.7410227c8d8bap-4,
+            0x1.2cbafa04ccb63p-4,
+        };
+        constexpr int numSeriesCoefficients = int (sizeof (seriesCoefficients) / sizeof (seriesCoefficients[0]));
+
+        // How a copy multiplies-and-adds and reads a table: here in plain IEEE arithmetic and
+        // lane by lane, which every target has. A copy built for a processor with more
+        // derives from this and replaces either.
+        struct PortableSteps
         {
-            return (Doubles<N>) ((mask & (Bits<N>) whereSet) | (~mask & (Bits<N>) otherwise));
-        }
+            template <class Vector>
+            __attribute__ ((always_inline)) static Vector multiplyAdd (Vector a, Vector b, Vector c) noexcept
+            {
+                return a * b + c;
+            }
 
-        constexpr std::int64_t signBit = std::int64_t (1) << 63;
+            template <int N>
+            __attribute__ ((always_inline)) static Doubles<N> lookUp (const double (&table)[16], FloatBits<N> index) noexcept
+            {
+                Doubles<N> values;
+#pragma GCC unroll 16
+                for (int lane = 0; lane < N; ++lane)
+                    values[lane] = table[index[lane]];
+                return values;
+            }
+        };
 
-        // Below this magnitude the arctangent rounds to its float argument itself, and the
-        // evaluation below would otherwise have to care about float subnormal results.
-        constexpr double identityBelow = 0x1p-13;
-
-        constexpr double tanEighthPi = 0.41421356237309503;
-        constexpr double tanThreeEighthsPi = 2.4142135623730949;
-        constexpr double quarterPi = 0.78539816339744831;
-        constexpr double halfPi = 1.5707963267948966;
-
-        // atan (u) = u + u z (c1 + c2 z + ... + c16 z^15) with z = u^2 and ck = (-1)^k / (2k + 1):
-        // the series itself, which for |u| <= tan (pi/8) leaves a truncation error near 2^-50.
-        constexpr double c (int k) noexcept
-        {
-            return (k % 2 == 0 ? 1.0 : -1.0) / (2.0 * k + 1.0);
-        }
-
-        // In Estrin's order: pairs, then pairs of pairs, so the sum is four multiply-add
-        // steps deep rather than fifteen.
-        template <int N>
-        __attribute__ ((always_inline)) inline Doubles<N> seriesTail (Doubles<N> z) noexcept
-        {
-            const auto pair = [z] (int k) { return broadcast<N> (c (k)) + broadcast<N> (c (k + 1)) * z; };
-            const auto z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-
-            const auto q0 = pair (1) + pair (3) * z2, q1 = pair (5) + pair (7) * z2;
-            const auto q2 = pair (9) + pair (11) * z2, q3 = pair (13) + pair (15) * z2;
-            return (q0 + q1 * z4) + (q2 + q3 * z4) * z8;
-        }
-
-        // atan (|x|) from one of three reductions, each with a single division:
-        //   |x| <= tan (pi/8):            atan (|x|)
-        //   up to tan (3pi/8):   pi/4 + atan ((|x| - 1) / (|x| + 1))
-        //   beyond, inf too:     pi/2 + atan (-1 / |x|)
-        template <int N>
-        __attribute__ ((always_inline)) inline Doubles<N> arctangentOfMagnitude (Doubles<N> magnitude) noexcept
-        {
-            const auto middle = magnitude > broadcast<N> (tanEighthPi);
-            const auto outer = magnitude > broadcast<N> (tanThreeEighthsPi);
-            const auto one = broadcast<N> (1.0);
-
-            const auto numerator = select<N> (outer, -one, select<N> (middle, magnitude - one, magnitude));
-            const auto denominator = select<N> (outer, magnitude, select<N> (middle, magnitude + one, one));
-            const auto offset = select<N> (outer, broadcast<N> (halfPi), select<N> (middle, broadcast<N> (quarterPi), broadcast<N> (0.0)));
-
-            const auto u = numerator / denominator;
-            const auto z = u * u;
-            return offset + (u + u * (z * seriesTail<N> (z)));
-        }
-
-        // Rounding is monotonic: when both ends of [r - m, r + m] round to the same float, so
-        // does every value between, the exact arctangent included as long as the evaluation r
-        // is off by less than m. It is off by at most 19 units of its last place in a sweep of
-        // every 97th float, under 2^-47 of it; m is 2^-42 of it.
-        constexpr double margin = 0x1p-42;
+        // Rounding is monotonic: when the estimate r is further than m from the midpoint
+        // between two floats, the exact arctangent rounds as r does as long as r is off by
+        // less than m. The midpoints are where the 29 mantissa bits a float drops read
+        // 2^28; m is 2^11 units in the last place of r. The estimate, fused or not, is off
+        // by at most 1.5 of them in a sweep of every 97th float (the series under 2^-58 of
+        // it, the rest rounding), so the margin is over a thousand times wider, and in that
+        // sweep one lane in 2^18 falls back.
+        constexpr std::int64_t droppedBits = (std::int64_t (1) << 29) - 1;
+        constexpr std::int64_t midpoint = std::int64_t (1) << 28;
+        constexpr std::int64_t marginUlps = std::int64_t (1) << 11;
 
         template <int N>
         struct Evaluation
         {
             Floats<N> result;
-            FloatBits<N> undecided;
+            Bits<N> undecided;
         };
 
-        // Every lane alone, in plain IEEE double arithmetic: the same bits at any width.
-        template <int N>
+        // Each lane converted to its double-width type. Written lane by lane because GCC
+        // widens a __builtin_convertvector half a register at a time, with the shuffles to
+        // split and join; this way it is one instruction where the processor has it.
+        template <int N, class Wide, class Narrow>
+        __attribute__ ((always_inline)) inline Wide widened (Narrow narrow) noexcept
+        {
+            Wide wide;
+#pragma GCC unroll 16
+            for (int lane = 0; lane < N; ++lane)
+                wide[lane] = narrow[lane];
+            return wide;
+        }
+
+        template <int N, class Steps>
+        __attribute__ ((always_inline)) inline Doubles<N> series (Doubles<N> u) noexcept
+        {
+            const auto z = u * u;
+            auto tail = broadcast<N> (seriesCoefficients[numSeriesCoefficients - 1]);
+#pragma GCC unroll 8
+            for (int k = numSeriesCoefficients - 2; k >= 0; --k)
+                tail = Steps::multiplyAdd (tail, z, broadcast<N> (seriesCoefficients[k]));
+            return Steps::multiplyAdd (u * z, tail, u);
+        }
+
+        // Every lane alone: the estimate of atan (|x|), rounded to float and given x's sign.
+        template <int N, class Steps>
         __attribute__ ((always_inline)) inline Evaluation<N> evaluate (Floats<N> input) noexcept
         {
-            const auto x = __builtin_convertvector(input, Doubles<N>);
-            const auto magnitude = (Doubles<N>) ((Bits<N>) x & ~(Bits<N> {} + signBit));
-            const auto small = __builtin_convertvector(magnitude < broadcast<N> (identityBelow), FloatBits<N>);
-            const auto atanOfMagnitude = arctangentOfMagnitude<N> (magnitude);
-            const auto estimate = (Doubles<N>) ((Bits<N>) atanOfMagnitude | ((Bits<N>) x & (Bits<N> {} + signBit)));
-            const auto error = atanOfMagnitude * broadcast<N> (margin);
+            const auto inputBits = (FloatBits<N>) input;
+            const auto magnitudeBits = inputBits & ~floatSignBit;
+            const auto small = magnitudeBits < identityBelowBits;
+            const auto notANumber = magnitudeBits > infinityBits;
 
-            const auto rounded = __builtin_convertvector(estimate, Floats<N>);
-            const auto roundedBelow = __builtin_convertvector(estimate - error, Floats<N>);
-            const auto roundedAbove = __builtin_convertvector(estimate + error, Floats<N>);
+            auto point = (magnitudeBits >> pointShift) - firstHalfOctave;
+            point = point < 0 ? 0 : point;
+            point = point > lastPoint ? lastPoint : point;
+            const auto tangent = Steps::template lookUp<N> (pointTangents, point);
+            const auto angle = Steps::template lookUp<N> (pointAngles, point);
 
-            // NaN always takes the library's path, whatever its estimate.
-            const auto undecided = ((roundedBelow != roundedAbove) & ~small) | (input != input);
-            return { (Floats<N>) ((small & (FloatBits<N>) input) | (~small & (FloatBits<N>) rounded)), undecided };
+            const auto estimatedBits = magnitudeBits < largestEstimatedBits ? magnitudeBits : largestEstimatedBits;
+            const auto magnitude = widened<N, Doubles<N>> ((Floats<N>) estimatedBits);
+            const auto u = (magnitude - tangent) / Steps::multiplyAdd (magnitude, tangent, broadcast<N> (1.0));
+            const auto estimate = angle + series<N, Steps> (u);
+
+            // Lanes below the identity threshold never come out undecided: their estimate lies
+            // within x^3 / 3 of the float x, nowhere near a midpoint. NaN always takes the
+            // library's path.
+            const auto nearMidpoint = (((Bits<N>) estimate - (midpoint - marginUlps)) & droppedBits) <= 2 * marginUlps;
+            const auto undecided = nearMidpoint | widened<N, Bits<N>> (notANumber);
+
+            const auto rounded = (FloatBits<N>) __builtin_convertvector(estimate, Floats<N>) | (inputBits & floatSignBit);
+            return { (Floats<N>) (small ? inputBits : rounded), undecided };
         }
 
         inline float exactly (float x) noexcept
@@ -141,27 +214,34 @@ namespace ExactArctangent
             return static_cast<float> (std::atan (static_cast<double> (x)));
         }
 
+        template <int N>
+        __attribute__ ((always_inline)) inline bool anyLane (Bits<N> mask) noexcept
+        {
+            std::uint64_t any = 0;
+#pragma GCC unroll 16
+            for (int lane = 0; lane < N; ++lane)
+                any |= (std::uint64_t) mask[lane];
+            return any != 0;
+        }
+
+        template <int N>
+        __attribute__ ((always_inline)) inline void settleUndecided (Evaluation<N>& evaluation, Floats<N> x) noexcept
+        {
+            for (int lane = 0; lane < N; ++lane)
+                if (evaluation.undecided[lane] != 0)
+                    evaluation.result[lane] = exactly (x[lane]);
+        }
+
         // N inputs at once, the undecided lanes from the library.
         template <int N>
         __attribute__ ((always_inline)) inline Floats<N> ofLanes (Floats<N> x) noexcept
         {
-            auto evaluation = evaluate<N> (x);
+            auto evaluation = evaluate<N, PortableSteps> (x);
 
-            for (int lane = 0; lane < N; ++lane)
-                if (__builtin_expect (evaluation.undecided[lane] != 0, 0))
-                    evaluation.result[lane] = exactly (x[lane]);
+            if (__builtin_expect (anyLane<N> (evaluation.undecided), 0))
+                settleUndecided<N> (evaluation, x);
 
             return evaluation.result;
-        }
-
-        // N samples in place; only a pointer crosses into a caller built for wider vectors.
-        template <int N>
-        __attribute__ ((always_inline)) inline void ofLanesInPlace (float* samples) noexcept
-        {
-            Floats<N> x;
-            std::memcpy (&x, samples, sizeof (x));
-            x = ofLanes<N> (x);
-            std::memcpy (samples, &x, sizeof (x));
         }
     }
 

@@ -20,13 +20,16 @@ namespace
 
     // Both signs of the values where the evaluation changes form or the rounding is delicate,
     // with their float neighbours: zeros, subnormals, the identity threshold, both reduction
-    // points, 1, the largest float, infinity and NaNs with payloads (quiet and signalling).
+    // points, 1, the largest float, infinity and NaNs with payloads (quiet and signalling);
+    // the ends of the table's first half-octave, one within, the last one's end and the
+    // largest magnitude estimated as itself.
     std::vector<float> delicateInputs()
     {
         const std::vector<std::uint32_t> magnitudes {
             0x00000000, 0x00000001, 0x007fffff, 0x00800000, 0x39000000, 0x397fffff,
             FloatBits::of (0.41421356f), FloatBits::of (1.0f), FloatBits::of (2.41421356f), FloatBits::of (1.0e8f),
-            0x7f7fffff, 0x7f800000, 0x7f800001, 0x7fa00000, 0x7fc00000, 0x7fffffff
+            0x7f7fffff, 0x7f800000, 0x7f800001, 0x7fa00000, 0x7fc00000, 0x7fffffff,
+            FloatBits::of (0.125f), FloatBits::of (0.1875f), FloatBits::of (1.5f), FloatBits::of (16.0f), 0x5f800000
         };
 
         std::vector<float> inputs;
@@ -68,9 +71,10 @@ TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
         ASSERT_EQ (FloatBits::of (result[1]), expectedBits (second));
     }
 
-    // Every copy of the span loop, at lengths around each one's vector width.
+    // Every copy of the span loop, at lengths around each one's vector width and around the
+    // several vectors it evaluates side by side.
     for (const auto& copy : arctangentSpanCopiesHere())
-        for (const auto length : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 17, (int) inputs.size() })
+        for (const auto length : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, (int) inputs.size() })
         {
             auto span = inputs;
             copy.run (span.data(), length);

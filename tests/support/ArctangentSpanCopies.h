@@ -18,7 +18,7 @@ inline std::vector<ArctangentSpanCopy> arctangentSpanCopiesHere()
 #if defined(__x86_64__) && defined(__linux__)
     __builtin_cpu_init();
 
-    if (__builtin_cpu_supports ("avx2"))
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
         copies.push_back ({ "avx2", ExactArctangent::detail::ofSpanAvx2 });
 
     if (__builtin_cpu_supports ("avx512f"))
