@@ -49,7 +49,7 @@ namespace ExactArctangent::detail
         if (i < numSamples)
         {
             const auto remaining = (size_t) (numSamples - i) * sizeof (float);
-            float last[width] {};
+            float last[static_cast<size_t> (width)] {};
             std::memcpy (last, samples + i, remaining);
             ofVectorsInPlace<width, 1, Steps> (last);
             std::memcpy (samples + i, last, remaining);
