@@ -25,8 +25,9 @@ main_suite()
 }
 
 # The real-time tests once more under clang's realtime sanitizer, which stops at the
-# first allocation, lock or system call made from processBlock. JUCE 7.0.5's headers
-# need delayed template parsing to compile with this clang.
+# first allocation, lock or system call made from processBlock or from the standalone
+# application's audio callback. JUCE 7.0.5's headers need delayed template parsing to
+# compile with this clang.
 realtime_sanitizer_suite()
 {
     local build="$root/build/realtime-sanitizer"
@@ -35,8 +36,8 @@ realtime_sanitizer_suite()
         -DCMAKE_C_FLAGS="-fsanitize=realtime" \
         -DCMAKE_CXX_FLAGS="-fsanitize=realtime -fdelayed-template-parsing" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=realtime"
-    cmake --build "$build" --parallel "$jobs" --target krellform_realtime_tests
-    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^RealtimeSafety\.'
+    cmake --build "$build" --parallel "$jobs" --target krellform_realtime_tests krellform_standalone_realtime_tests
+    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^(RealtimeSafety|LiveProcessingRealtime)\.'
 }
 
 # One Windows tree: cmake configure, build and test for one toolchain file.

@@ -7,6 +7,16 @@
 
 #include <random>
 
+namespace
+{
+    // The device thread's entry point, marked real-time for the sanitizer.
+    void playOnAudioThread (LiveProcessing& live, const float* const* inputs, int numInputs, float* const* outputs,
+                            int numOutputs, int numSamples) KRELLFORM_NONBLOCKING
+    {
+        live.process (inputs, numInputs, outputs, numOutputs, numSamples);
+    }
+}
+
 // The application's own callback, around the processor, at every block size a device
 // may use and any it may hand over, with the input switches flipped meanwhile by the
 // window.
@@ -32,7 +42,7 @@ TEST (LiveProcessingRealtime, CallbackNeitherAllocatesNorLocks)
             const float* inputs[] = { input.getReadPointer (0), input.getReadPointer (1) };
 
             AudioThreadGuard::Scope guard;
-            live.process (inputs, numInputs, output.getArrayOfWritePointers(), numOutputs, length);
+            playOnAudioThread (live, inputs, numInputs, output.getArrayOfWritePointers(), numOutputs, length);
             ASSERT_EQ (guard.counts().allocations, 0) << "period " << period << ", " << length << " samples";
             ASSERT_EQ (guard.counts().locks, 0) << "period " << period << ", " << length << " samples";
         }

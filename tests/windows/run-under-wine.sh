@@ -16,7 +16,12 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wineboot --init >/dev/null 2>&1
+        # Quiet when it works, but a failure shows what Wine said.
+        if ! output="$(wineboot --init 2>&1)"; then
+            printf '%s\n' "$output" >&2
+            echo "wineboot could not make the Wine prefix $WINEPREFIX" >&2
+            exit 1
+        fi
         wineserver --wait
     fi
 ) 9>"$WINEPREFIX.lock"
