@@ -32,6 +32,10 @@ public:
         FilterMode filterMode;
     };
 
+    // The wet path's recursions run over a span this many frames at a time, the low-pass
+    // one chunk behind the high-pass.
+    static constexpr int framesPerChunk = 16;
+
     SignalChain();
 
     // Clears the Butterworth memories (the legacy ones carry over on purpose) and sizes
