@@ -48,10 +48,10 @@ public:
     // Both channels of a frame; lane 1 is unused for mono.
     using Lanes = ExactArctangent::Pair;
 
-    // One second-order section and its two memory values per channel.
+    // One second-order section (b0, b1, b2, a1, a2) and its two memory values per channel.
     struct Biquad
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float coefficients[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
         Lanes v1 {}, v2 {};
     };
 
