@@ -12,8 +12,8 @@ public:
     // juce::Decibels' own default floor, at or below which the gain is silence.
     static constexpr float frameworkFloorDb = -100.0f;
 
-    explicit CachedGain (float floorDb = frameworkFloorDb) noexcept
-        : floorDb (floorDb)
+    explicit CachedGain (float silentAtOrBelowDb = frameworkFloorDb) noexcept
+        : floorDb (silentAtOrBelowDb)
     {
     }
 
