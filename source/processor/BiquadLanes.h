@@ -132,25 +132,54 @@ namespace BiquadLanes
         memory.v2 = select (active, memory.v2, before.v2);
     }
 
-    // Both channels of numFrames frames into one interleaved run of pairs, and back; a
-    // mono span has no right channel and gives zero there.
+    // Both channels of numFrames frames into one interleaved run of pairs, and back, four
+    // frames at a time; a mono span has no right channel and gives zero there.
     inline void interleave (const float* left, const float* right, float* frames, int numFrames) noexcept
     {
-        for (int i = 0; i < numFrames; ++i)
+        int i = 0;
+
+        for (; i + 4 <= numFrames; i += 4)
         {
-            frames[2 * i] = left[i];
-            frames[2 * i + 1] = right != nullptr ? right[i] : 0.0f;
+            Four l, r {};
+            std::memcpy (&l, left + i, sizeof (l));
+
+            if (right != nullptr)
+                std::memcpy (&r, right + i, sizeof (r));
+
+            const Four first = __builtin_shufflevector (l, r, 0, 4, 1, 5), second = __builtin_shufflevector (l, r, 2, 6, 3, 7);
+            std::memcpy (frames + 2 * i, &first, sizeof (first));
+            std::memcpy (frames + 2 * i + 4, &second, sizeof (second));
+        }
+
+        for (; i < numFrames; ++i)
+        {
+            frames[2 * (size_t) i] = left[i];
+            frames[2 * (size_t) i + 1] = right != nullptr ? right[i] : 0.0f;
         }
     }
 
     inline void deinterleave (const float* frames, float* left, float* right, int numFrames) noexcept
     {
-        for (int i = 0; i < numFrames; ++i)
+        int i = 0;
+
+        for (; i + 4 <= numFrames; i += 4)
         {
-            left[i] = frames[2 * i];
+            Four first, second;
+            std::memcpy (&first, frames + 2 * i, sizeof (first));
+            std::memcpy (&second, frames + 2 * i + 4, sizeof (second));
+            const Four l = __builtin_shufflevector (first, second, 0, 2, 4, 6), r = __builtin_shufflevector (first, second, 1, 3, 5, 7);
+            std::memcpy (left + i, &l, sizeof (l));
 
             if (right != nullptr)
-                right[i] = frames[2 * i + 1];
+                std::memcpy (right + i, &r, sizeof (r));
+        }
+
+        for (; i < numFrames; ++i)
+        {
+            left[i] = frames[2 * (size_t) i];
+
+            if (right != nullptr)
+                right[i] = frames[2 * (size_t) i + 1];
         }
     }
 }

@@ -68,12 +68,15 @@ namespace
         return (Vector) ((mask & (Mask) whereSet) | (~mask & (Mask) otherwise));
     }
 
-    // As jlimit: the lower bound tested first, NaN passed through.
+    // As jlimit: the lower bound tested first, NaN passed through. Written as the two
+    // comparisons, which compilers turn into a minimum and a maximum where the processor's
+    // give exactly these results.
     template <typename Vector>
     Vector limit (float lower, float upper, Vector x) noexcept
     {
         const auto lowerLanes = Vector {} + lower, upperLanes = Vector {} + upper;
-        return select (x < lowerLanes, lowerLanes, select (upperLanes < x, upperLanes, x));
+        const auto belowUpper = upperLanes < x ? upperLanes : x;
+        return lowerLanes > belowUpper ? lowerLanes : belowUpper;
     }
 
     void clearMemory (SignalChain::Biquad& filter) noexcept
