@@ -104,11 +104,13 @@ namespace BiquadLanes
     }
 
     // Steps every lane over numFrames interleaved frames of each pair of lanes; returns
-    // the witness of the outputs (see step).
-    template <bool snapOutput, bool checkFinite>
+    // the witness of the outputs (see step). The high-pass outputs are stored through
+    // onHighPassOut (four lanes in, the first two kept), which leaves the next stage's
+    // element-wise work in the time the recursions wait on their last step.
+    template <bool snapOutput, bool checkFinite, typename OnHighPassOut>
     __attribute__ ((always_inline)) inline Four runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
                                                            const float* lowPassIn, float* highPassOut, float* lowPassOut,
-                                                           int numFrames) noexcept
+                                                           int numFrames, OnHighPassOut&& onHighPassOut) noexcept
     {
         auto m = memory;
         Four witness {};
@@ -117,12 +119,22 @@ namespace BiquadLanes
         {
             const auto in = __builtin_shufflevector (loadPair (highPassIn + 2 * i), loadPair (lowPassIn + 2 * i), 0, 1, 2, 3);
             const auto out = step<snapOutput, checkFinite> (c, m, in, witness);
-            storePair (highPassOut + 2 * i, __builtin_shufflevector (out, out, 0, 1));
+            const auto highPassed = onHighPassOut (out);
+            storePair (highPassOut + 2 * i, __builtin_shufflevector (highPassed, highPassed, 0, 1));
             storePair (lowPassOut + 2 * i, __builtin_shufflevector (out, out, 2, 3));
         }
 
         memory = m;
         return witness;
+    }
+
+    template <bool snapOutput, bool checkFinite>
+    __attribute__ ((always_inline)) inline Four runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
+                                                           const float* lowPassIn, float* highPassOut, float* lowPassOut,
+                                                           int numFrames) noexcept
+    {
+        return runFrames<snapOutput, checkFinite> (c, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, numFrames,
+                                                   [] (Four out) { return out; });
     }
 
     // The memories of the lanes not in active put back as they were.

@@ -137,13 +137,42 @@ namespace
 
     const FourBits highPassLanes { -1, -1, 0, 0 };
 
-    // numFrames steps from frame first of the chunk for the lanes in active; the others'
-    // memories stay as they were. The steps run without the finite check, and again from
-    // the same memories with it only when an output was not finite: the same bits, with
-    // the check's cost only on the rare chunk that needs it.
+    // The hard clip and the gain before the arctangent. The settings are copied, so that
+    // no store to a sample can be taken for a change of them.
+    struct Drive
+    {
+        explicit Drive (const SignalChain::Settings& settings) noexcept
+            : hardClipOn (settings.hardClipGain > 1.0f),
+              softClipOn (settings.softClipGain > 1.0f),
+              hardClipGain (settings.hardClipGain),
+              softClipGain (settings.softClipGain)
+        {
+        }
+
+        template <typename Vector>
+        Vector operator() (Vector x) const noexcept
+        {
+            if (hardClipOn)
+                x = limit (-1.0f, 1.0f, x * hardClipGain);
+
+            if (softClipOn)
+                x = x * softClipGain;
+
+            return x;
+        }
+
+        bool hardClipOn, softClipOn;
+        float hardClipGain, softClipGain;
+    };
+
+    // numFrames steps from frame first of the chunk for the lanes in active, the drive
+    // applied to the high-pass outputs; the others' memories stay as they were. The steps
+    // run without the finite check, and again from the same memories with it only when an
+    // output was not finite: the same bits, with the check's cost only on the rare chunk
+    // that needs it.
     template <bool legacy>
     void runLanes (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames, int first,
-                   int numFrames, FourBits active) noexcept
+                   int numFrames, FourBits active, const Drive& drive) noexcept
     {
         if (numFrames <= 0)
             return;
@@ -152,7 +181,7 @@ namespace
         const auto run = [&] (auto checkFinite) {
             return BiquadLanes::runFrames<legacy, decltype (checkFinite)::value> (
                 c, memory, frames.highPassIn + 2 * first, frames.lowPassIn + 2 * first, frames.highPassOut + 2 * first,
-                frames.lowPassOut + 2 * first, numFrames);
+                frames.lowPassOut + 2 * first, numFrames, drive);
         };
         const auto witness = run (std::false_type {});
         const auto nonFinite = (witness != witness) & active;
@@ -170,12 +199,21 @@ namespace
     // ends of a span one of the two has fewer frames or none.
     template <bool legacy>
     void runRecursions (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames,
-                        int highPassFrames, int lowPassFrames, FourBits lanes) noexcept
+                        int highPassFrames, int lowPassFrames, FourBits lanes, const Drive& drive) noexcept
     {
         const auto both = juce::jmin (highPassFrames, lowPassFrames);
-        runLanes<legacy> (c, memory, frames, 0, both, lanes);
-        runLanes<legacy> (c, memory, frames, both, highPassFrames - both, lanes & highPassLanes);
-        runLanes<legacy> (c, memory, frames, both, lowPassFrames - both, lanes & ~highPassLanes);
+        runLanes<legacy> (c, memory, frames, 0, both, lanes, drive);
+        runLanes<legacy> (c, memory, frames, both, highPassFrames - both, lanes & highPassLanes, drive);
+        runLanes<legacy> (c, memory, frames, both, lowPassFrames - both, lanes & ~highPassLanes, drive);
+    }
+
+    // Without the high-pass, the drive on the chunk's input instead.
+    void drivePassedThrough (const float* in, float* driven, int numFrames, const Drive& drive) noexcept
+    {
+        forEachVector (2 * numFrames, [=, &drive] (auto vectorType, int i) {
+            using Vector = decltype (vectorType);
+            store (driven + i, drive (load<Vector> (in + i)));
+        });
     }
 
     // The arctangent over the chunk's frames in place; a mono chunk's right values are
@@ -201,39 +239,24 @@ namespace
         }
     }
 
-    // Hard clip, arctangent soft clip in the symmetry window and the asymmetric scaler,
-    // from the high-passed frames of a chunk to the low-pass's input.
+    // The arctangent soft clip in the symmetry window and the asymmetric scaler, from the
+    // driven frames of a chunk (in place) to the low-pass's input.
     template <bool stereo>
-    void shape (const float* highPassed, float* shaped, int numFrames, const SignalChain::Settings& settings) noexcept
+    void shape (float* driven, float* shaped, int numFrames, bool softClipOn, float symmetry) noexcept
     {
-        const auto hardClipOn = settings.hardClipGain > 1.0f;
-        const auto softClipOn = settings.softClipGain > 1.0f;
-        const auto symmetry = settings.symmetry;
-
-        forEachVector (2 * numFrames, [&] (auto vectorType, int i) {
-            using Vector = decltype (vectorType);
-            auto x = load<Vector> (highPassed + i);
-
-            if (hardClipOn)
-                x = limit (-1.0f, 1.0f, x * settings.hardClipGain);
-
-            if (softClipOn)
-                x = x * settings.softClipGain;
-
-            store (shaped + i, x);
-        });
-
         if (softClipOn)
-            saturate<stereo> (shaped, numFrames);
+            saturate<stereo> (driven, numFrames);
 
-        forEachVector (2 * numFrames, [&] (auto vectorType, int i) {
+        const auto negativeScale = 1.0f - symmetry;
+
+        forEachVector (2 * numFrames, [=] (auto vectorType, int i) {
             using Vector = decltype (vectorType);
-            auto x = load<Vector> (shaped + i);
+            auto x = load<Vector> (driven + i);
 
             if (softClipOn)
                 x = limit (symmetry - 1.0f, symmetry, x);
 
-            store (shaped + i, select (x < Vector {}, x * (1.0f - symmetry), x * symmetry));
+            store (shaped + i, select (x < Vector {}, x * negativeScale, x * symmetry));
         });
     }
 }
@@ -397,6 +420,7 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
     const auto coefficients = BiquadLanes::pairOfPairs (highPass.coefficients, lowPass.coefficients);
     BiquadLanes::Memory memory { ofLanes (highPass.v1, lowPass.v1), ofLanes (highPass.v2, lowPass.v2) };
     ChunkFrames frames {};
+    const Drive drive (settings);
 
     // The frames of the last chunk still waiting for the low-pass.
     int waiting = 0;
@@ -408,13 +432,16 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
         if (numFrames > 0)
             BiquadLanes::interleave (left + start, stereo ? right + start : nullptr, frames.highPassIn, numFrames);
 
-        runRecursions<legacy> (coefficients, memory, frames, highPassOn ? numFrames : 0, waiting, lanes);
+        runRecursions<legacy> (coefficients, memory, frames, highPassOn ? numFrames : 0, waiting, lanes, drive);
 
         if (waiting > 0)
             BiquadLanes::deinterleave (frames.lowPassOut, left + start - chunk, stereo ? right + start - chunk : nullptr,
                                        waiting);
 
-        shape<stereo> (highPassOn ? frames.highPassOut : frames.highPassIn, frames.lowPassIn, numFrames, settings);
+        if (!highPassOn)
+            drivePassedThrough (frames.highPassIn, frames.highPassOut, numFrames, drive);
+
+        shape<stereo> (frames.highPassOut, frames.lowPassIn, numFrames, drive.softClipOn, settings.symmetry);
         waiting = numFrames;
     }
 
