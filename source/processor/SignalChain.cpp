@@ -129,8 +129,9 @@ namespace
 
     constexpr auto chunk = SignalChain::framesPerChunk;
 
-    // One chunk's frames on their way through the recursions, both channels interleaved.
-    struct ChunkFrames
+    // One chunk's frames on their way through the recursions, both channels interleaved;
+    // on whole cache lines, so that no vector load or store straddles two.
+    struct alignas (64) ChunkFrames
     {
         float highPassIn[2 * chunk], highPassOut[2 * chunk], lowPassIn[2 * chunk], lowPassOut[2 * chunk];
     };
