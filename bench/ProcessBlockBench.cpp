@@ -1,12 +1,15 @@
 // ns per sample of processBlock, stereo at 48 kHz with both drives engaged, for each
 // filter mode and block size; beside it the first scalar chain on the same settings, the
 // same per-sample arithmetic as one plain loop, and the floor: the two tone filters'
-// recursions of both channels alone, which no form of the chain can skip.
+// recursions of both channels alone, which no form of the chain can skip, both as plain
+// scalar code and as the chain runs them, in one four-lane vector.
 
 #include "BenchSignals.h"
+#include "BiquadLanes.h"
 #include "KrellformAudioProcessor.h"
 #include "ParameterTable.h"
 #include "ReferenceChain.h"
+#include "ToneFilters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +92,7 @@ namespace
 
     // High-pass and low-pass recursions of both channels, interleaved so that the four
     // independent recursions overlap as well as they can, and nothing else.
-    void floorKernel (benchmark::State& state)
+    void scalarFloorKernel (benchmark::State& state)
     {
         const auto blockSize = static_cast<int> (state.range (1));
         const auto input = noise (2, blockSize);
@@ -119,6 +122,94 @@ namespace
         }
 
         setSamplesProcessed (state, blockSize);
+    }
+
+    // The mode's two designs at the default tone settings, as b0, b1, b2, a1, a2 each.
+    struct DefaultDesigns
+    {
+        float highPass[5], lowPass[5];
+
+        explicit DefaultDesigns (FilterMode mode)
+        {
+            const auto tone = static_cast<int> (parameterTable[ParameterIndex::tone].defaultValue);
+            const auto tonePost = static_cast<int> (parameterTable[ParameterIndex::tonePost].defaultValue);
+
+            if (mode == FilterMode::legacy)
+            {
+                std::copy_n (ToneFilters::legacyHighPass (sampleRate, tone).coefficients, 5, highPass);
+                std::copy_n (ToneFilters::legacyLowPass (sampleRate, tonePost).coefficients, 5, lowPass);
+                return;
+            }
+
+            const auto order = mode == FilterMode::butterworth6dB ? 1 : 2;
+            juce::dsp::IIR::Coefficients<float> design;
+            ToneFilters::makePassThrough (design);
+            ToneFilters::designButterworthHighPass (design, (float) tone, sampleRate, order);
+            std::copy_n (design.getRawCoefficients(), 5, highPass);
+            ToneFilters::designButterworthLowPass (design, (float) tonePost, sampleRate, order);
+            std::copy_n (design.getRawCoefficients(), 5, lowPass);
+        }
+    };
+
+    // The four recursions (high-pass and low-pass, left and right) in one four-lane vector,
+    // the low-pass fed from the high-pass one chunk behind, and nothing else: the legacy
+    // mode only adds the rounding of tiny outputs.
+    template <bool legacy>
+    void fourLaneFloorKernel (benchmark::State& state, FilterMode mode)
+    {
+        constexpr auto chunk = SignalChain::framesPerChunk;
+        const auto blockSize = static_cast<int> (state.range (1));
+        const auto input = noise (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        const DefaultDesigns designs (mode);
+        const auto coefficients = BiquadLanes::pairOfPairs (designs.highPass, designs.lowPass);
+        const BiquadLanes::FourBits highPassLanes { -1, -1, 0, 0 };
+        BiquadLanes::Memory memory;
+        float highPassIn[2 * chunk], lowPassOut[2 * chunk], handedOver[2][2 * chunk] {};
+        float* highPassOut = handedOver[0];
+        float* lowPassIn = handedOver[1];
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (input, true);
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
+            // Past the last chunk only the low-pass runs, on the first only the high-pass.
+            for (int start = 0; start < blockSize + chunk; start += chunk)
+            {
+                const auto highPassRuns = start<blockSize, lowPassRuns = start> 0;
+
+                if (highPassRuns)
+                    BiquadLanes::interleave (left + start, right + start, highPassIn, chunk);
+
+                const auto before = memory;
+                BiquadLanes::runFrames<legacy, false> (coefficients, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, chunk);
+
+                if (!highPassRuns || !lowPassRuns)
+                    BiquadLanes::keepInactiveLanes (memory, before, highPassRuns ? highPassLanes : ~highPassLanes);
+
+                if (lowPassRuns)
+                    BiquadLanes::deinterleave (lowPassOut, left + start - chunk, right + start - chunk, chunk);
+
+                std::swap (highPassOut, lowPassIn);
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        setSamplesProcessed (state, blockSize);
+    }
+
+    void floorKernel (benchmark::State& state)
+    {
+        const auto mode = filterModeOf (static_cast<int> (state.range (0)));
+
+        if (mode == FilterMode::legacy)
+            fourLaneFloorKernel<true> (state, mode);
+        else
+            fourLaneFloorKernel<false> (state, mode);
     }
 
     // The chain's per-sample work for mode 0 at the default tone settings, without the
@@ -170,9 +261,18 @@ namespace
             for (int blockSize : { 32, 512, 4096 })
                 benchmark->Args ({ parameterValueOf (mode.mode), blockSize });
     }
+
+    // Whole chunks only: the floor kernel has no partial chunk to handle.
+    void floorBlockSizesAndModes (benchmark::internal::Benchmark* benchmark)
+    {
+        for (const auto& mode : filterModes)
+            for (int blockSize : { 32, 64, 512, 4096 })
+                benchmark->Args ({ parameterValueOf (mode.mode), blockSize });
+    }
 }
 
 BENCHMARK (processBlock)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
 BENCHMARK (referenceChain)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
-BENCHMARK (floorKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });
+BENCHMARK (scalarFloorKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });
+BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes)->ArgNames ({ "mode", "block" });
 BENCHMARK (bareKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });

@@ -23,7 +23,9 @@ namespace
 KrellformAudioProcessor::KrellformAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      inputGain (levelFloorDb),
+      outputGain (levelFloorDb)
 {
     // The creation order is the parameter index a VST2 host sees: the table's order.
     for (const auto& info : parameterTable)
@@ -72,14 +74,14 @@ void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 }
 
 // The parameters as the chain takes them: fractions, linear gains and a filter mode.
-SignalChain::Settings KrellformAudioProcessor::takeBlockSettings() const
+SignalChain::Settings KrellformAudioProcessor::takeBlockSettings()
 {
     return { getSampleRate(),
              mixParam->get() / 100.0f,
-             juce::Decibels::decibelsToGain (gainInParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (gainOutParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (driveParam->get()),
-             juce::Decibels::decibelsToGain (drive2Param->get()),
+             inputGain.of (gainInParam->get()),
+             outputGain.of (gainOutParam->get()),
+             hardClipGain.of (driveParam->get()),
+             softClipGain.of (drive2Param->get()),
              toneParam->get(),
              tonePostParam->get(),
              symmetryParam->get() / 100.0f,

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "CachedGain.h"
 #include "SignalChain.h"
 
 class KrellformAudioProcessor : public juce::AudioProcessor
@@ -49,9 +50,10 @@ public:
     juce::AudioParameterInt* filterModeParam = nullptr;
 
 private:
-    SignalChain::Settings takeBlockSettings() const;
+    SignalChain::Settings takeBlockSettings();
 
     SignalChain chain;
+    CachedGain inputGain, outputGain, hardClipGain, softClipGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessor)
 };

@@ -1,5 +1,6 @@
 #include "SignalChain.h"
 
+#include "BiquadLanes.h"
 #include "ExactArctangent.h"
 #include "ToneFilters.h"
 
@@ -10,11 +11,11 @@
 namespace
 {
     using Lanes = SignalChain::Lanes;
-    using LaneBits = std::int32_t __attribute__ ((vector_size (8)));
+    using BiquadLanes::Four;
+    using BiquadLanes::FourBits;
 
     // The element-wise loops in four-lane vectors, the last few samples in one-lane ones,
     // so every sample sees the same arithmetic; the compiler would leave them scalar.
-    using Four = float __attribute__ ((vector_size (16)));
     using One = float __attribute__ ((vector_size (4)));
 
     template <typename Body>
@@ -60,44 +61,22 @@ namespace
         });
     }
 
-    Lanes select (LaneBits mask, Lanes whereSet, Lanes otherwise) noexcept
+    template <typename Vector>
+    Vector select (decltype (Vector {} < Vector {}) mask, Vector whereSet, Vector otherwise) noexcept
     {
-        return (Lanes) ((mask & (LaneBits) whereSet) | (~mask & (LaneBits) otherwise));
+        using Mask = decltype (mask);
+        return (Vector) ((mask & (Mask) whereSet) | (~mask & (Mask) otherwise));
     }
 
-    // As jlimit: the lower bound tested first, NaN passed through.
-    Lanes limit (float lower, float upper, Lanes x) noexcept
+    // As jlimit: the lower bound tested first, NaN passed through. Written as the two
+    // comparisons, which compilers turn into a minimum and a maximum where the processor's
+    // give exactly these results.
+    template <typename Vector>
+    Vector limit (float lower, float upper, Vector x) noexcept
     {
-        const Lanes lowerLanes { lower, lower }, upperLanes { upper, upper };
-        return select (x < lowerLanes, lowerLanes, select (upperLanes < x, upperLanes, x));
-    }
-
-    // The legacy filter rounds every output sample below 1e-8 (and NaN) to zero, as the
-    // framework's filter does on x86; cmake/SameFloats.cmake makes the framework do it on
-    // every processor, so this does too.
-    Lanes snapToZero (Lanes x) noexcept
-    {
-        const Lanes threshold { 1.0e-8f, 1.0e-8f };
-        return (Lanes) ((LaneBits) x & ((x < -threshold) | (x > threshold)));
-    }
-
-    // One transposed direct form II step, in the framework filters' order of operations.
-    // An output that is not finite (an overflow from absurdly large input) is silence,
-    // and the memory starts again from zero, so it never poisons later samples. Inlined,
-    // so the recursion stays in registers.
-    template <bool snapOutput>
-    __attribute__ ((always_inline)) inline Lanes filterStep (SignalChain::Biquad& f, Lanes in) noexcept
-    {
-        auto out = in * f.b0 + f.v1;
-        const Lanes largest { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() };
-        const auto finite = magnitudeOf (out) <= largest;
-
-        if constexpr (snapOutput)
-            out = snapToZero (out);
-
-        f.v1 = (Lanes) ((LaneBits) (in * f.b1 - out * f.a1 + f.v2) & finite);
-        f.v2 = (Lanes) ((LaneBits) (in * f.b2 - out * f.a2) & finite);
-        return (Lanes) ((LaneBits) out & finite);
+        const auto lowerLanes = Vector {} + lower, upperLanes = Vector {} + upper;
+        const auto belowUpper = upperLanes < x ? upperLanes : x;
+        return lowerLanes > belowUpper ? lowerLanes : belowUpper;
     }
 
     void clearMemory (SignalChain::Biquad& filter) noexcept
@@ -108,11 +87,7 @@ namespace
 
     void setCoefficients (SignalChain::Biquad& filter, const float* c) noexcept
     {
-        filter.b0 = c[0];
-        filter.b1 = c[1];
-        filter.b2 = c[2];
-        filter.a1 = c[3];
-        filter.a2 = c[4];
+        std::copy_n (c, 5, filter.coefficients);
     }
 
     // The framework filter clears its memory when its design order changes; the designs
@@ -150,6 +125,140 @@ namespace
             filter.v1[lane] = v1;
             filter.v2[lane] = v2;
         }
+    }
+
+    constexpr auto chunk = SignalChain::framesPerChunk;
+
+    // One chunk's frames on their way through the recursions, both channels interleaved;
+    // on whole cache lines, so that no vector load or store straddles two.
+    struct alignas (64) ChunkFrames
+    {
+        float highPassIn[2 * chunk], highPassOut[2 * chunk], lowPassIn[2 * chunk], lowPassOut[2 * chunk];
+    };
+
+    const FourBits highPassLanes { -1, -1, 0, 0 };
+
+    // The hard clip and the gain before the arctangent. The settings are copied, so that
+    // no store to a sample can be taken for a change of them.
+    struct Drive
+    {
+        explicit Drive (const SignalChain::Settings& settings) noexcept
+            : hardClipOn (settings.hardClipGain > 1.0f),
+              softClipOn (settings.softClipGain > 1.0f),
+              hardClipGain (settings.hardClipGain),
+              softClipGain (settings.softClipGain)
+        {
+        }
+
+        template <typename Vector>
+        Vector operator() (Vector x) const noexcept
+        {
+            if (hardClipOn)
+                x = limit (-1.0f, 1.0f, x * hardClipGain);
+
+            if (softClipOn)
+                x = x * softClipGain;
+
+            return x;
+        }
+
+        bool hardClipOn, softClipOn;
+        float hardClipGain, softClipGain;
+    };
+
+    // numFrames steps from frame first of the chunk for the lanes in active, the drive
+    // applied to the high-pass outputs; the others' memories stay as they were. The steps
+    // run without the finite check, and again from the same memories with it only when an
+    // output was not finite: the same bits, with the check's cost only on the rare chunk
+    // that needs it.
+    template <bool legacy>
+    void runLanes (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames, int first,
+                   int numFrames, FourBits active, const Drive& drive) noexcept
+    {
+        if (numFrames <= 0)
+            return;
+
+        const auto before = memory;
+        const auto run = [&] (auto checkFinite) {
+            return BiquadLanes::runFrames<legacy, decltype (checkFinite)::value> (
+                c, memory, frames.highPassIn + 2 * first, frames.lowPassIn + 2 * first, frames.highPassOut + 2 * first,
+                frames.lowPassOut + 2 * first, numFrames, drive);
+        };
+        const auto witness = run (std::false_type {});
+        const auto nonFinite = (witness != witness) & active;
+
+        if (nonFinite[0] | nonFinite[1] | nonFinite[2] | nonFinite[3])
+        {
+            memory = before;
+            run (std::true_type {});
+        }
+
+        BiquadLanes::keepInactiveLanes (memory, before, active);
+    }
+
+    // The high-pass over this chunk's frames and the low-pass over the last chunk's; at the
+    // ends of a span one of the two has fewer frames or none.
+    template <bool legacy>
+    void runRecursions (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames,
+                        int highPassFrames, int lowPassFrames, FourBits lanes, const Drive& drive) noexcept
+    {
+        const auto both = juce::jmin (highPassFrames, lowPassFrames);
+        runLanes<legacy> (c, memory, frames, 0, both, lanes, drive);
+        runLanes<legacy> (c, memory, frames, both, highPassFrames - both, lanes & highPassLanes, drive);
+        runLanes<legacy> (c, memory, frames, both, lowPassFrames - both, lanes & ~highPassLanes, drive);
+    }
+
+    // Without the high-pass, the drive on the chunk's input instead.
+    void drivePassedThrough (const float* in, float* driven, int numFrames, const Drive& drive) noexcept
+    {
+        forEachVector (2 * numFrames, [=, &drive] (auto vectorType, int i) {
+            using Vector = decltype (vectorType);
+            store (driven + i, drive (load<Vector> (in + i)));
+        });
+    }
+
+    // The arctangent over the chunk's frames in place; a mono chunk's right values are
+    // unused, so only the left ones are computed.
+    template <bool stereo>
+    void saturate (float* frames, int numFrames) noexcept
+    {
+        if constexpr (stereo)
+        {
+            ExactArctangent::ofSpan (frames, 2 * numFrames);
+        }
+        else
+        {
+            float left[chunk];
+
+            for (int i = 0; i < numFrames; ++i)
+                left[i] = frames[2 * i];
+
+            ExactArctangent::ofSpan (left, numFrames);
+
+            for (int i = 0; i < numFrames; ++i)
+                frames[2 * i] = left[i];
+        }
+    }
+
+    // The arctangent soft clip in the symmetry window and the asymmetric scaler, from the
+    // driven frames of a chunk (in place) to the low-pass's input.
+    template <bool stereo>
+    void shape (float* driven, float* shaped, int numFrames, bool softClipOn, float symmetry) noexcept
+    {
+        if (softClipOn)
+            saturate<stereo> (driven, numFrames);
+
+        const auto negativeScale = 1.0f - symmetry;
+
+        forEachVector (2 * numFrames, [=] (auto vectorType, int i) {
+            using Vector = decltype (vectorType);
+            auto x = load<Vector> (driven + i);
+
+            if (softClipOn)
+                x = limit (symmetry - 1.0f, symmetry, x);
+
+            store (shaped + i, select (x < Vector {}, x * negativeScale, x * symmetry));
+        });
     }
 }
 
@@ -293,78 +402,57 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
 }
 
 // High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
-// low-pass, as three stages over the span: the recursions frame by frame with both
-// channels in two lanes, the arctangent between them over each channel's samples at
-// once in the widest vectors there are. Each sample sees the same arithmetic in the same
-// order as in one loop; only independent samples are reordered.
+// low-pass, chunk by chunk: the four recursions step together in one four-lane vector,
+// the low-pass over the chunk the rest of the path finished last. Each sample sees the
+// same arithmetic in the same order as in one loop; only independent samples are reordered.
 template <bool stereo, bool legacy>
 void SignalChain::runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
     auto& highPass = legacy ? legacyHighPass : butterworthHighPass;
     auto& lowPass = legacy ? legacyLowPass : butterworthLowPass;
-
     const auto highPassOn = settings.highPassFrequency > 0;
-    const auto hardClipOn = settings.hardClipGain > 1.0f;
-    const auto softClipOn = settings.softClipGain > 1.0f;
 
-    // Coefficients and memories live in registers for the span; a mono span leaves lane 1
-    // of the memories as it was.
-    auto hp = highPass, lp = lowPass;
+    // A mono span runs lane 1 from silence and leaves its memories as they were.
+    const auto lanes = stereo ? FourBits { -1, -1, -1, -1 } : FourBits { -1, 0, -1, 0 };
+    const auto ofLanes = [lanes] (Lanes highPassValue, Lanes lowPassValue) {
+        return (Four) ((FourBits) __builtin_shufflevector (highPassValue, lowPassValue, 0, 1, 2, 3) & lanes);
+    };
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto coefficients = BiquadLanes::pairOfPairs (highPass.coefficients, lowPass.coefficients);
+    BiquadLanes::Memory memory { ofLanes (highPass.v1, lowPass.v1), ofLanes (highPass.v2, lowPass.v2) };
+    ChunkFrames frames {};
+    const Drive drive (settings);
+
+    // The frames of the last chunk still waiting for the low-pass.
+    int waiting = 0;
+
+    for (int start = 0; start < numSamples || waiting > 0; start += chunk)
     {
-        Lanes x { left[i], stereo ? right[i] : 0.0f };
+        const auto numFrames = juce::jlimit (0, chunk, numSamples - start);
 
-        if (highPassOn)
-            x = filterStep<legacy> (hp, x);
+        if (numFrames > 0)
+            BiquadLanes::interleave (left + start, stereo ? right + start : nullptr, frames.highPassIn, numFrames);
 
-        if (hardClipOn)
-            x = limit (-1.0f, 1.0f, x * settings.hardClipGain);
+        runRecursions<legacy> (coefficients, memory, frames, highPassOn ? numFrames : 0, waiting, lanes, drive);
 
-        if (softClipOn)
-            x = x * settings.softClipGain;
+        if (waiting > 0)
+            BiquadLanes::deinterleave (frames.lowPassOut, left + start - chunk, stereo ? right + start - chunk : nullptr,
+                                       waiting);
 
-        left[i] = x[0];
+        if (!highPassOn)
+            drivePassedThrough (frames.highPassIn, frames.highPassOut, numFrames, drive);
 
-        if constexpr (stereo)
-            right[i] = x[1];
-    }
-
-    if (softClipOn)
-    {
-        ExactArctangent::ofSpan (left, numSamples);
-
-        if constexpr (stereo)
-            ExactArctangent::ofSpan (right, numSamples);
-    }
-
-    // The window and the scaler ride along the low-pass recursion, which leaves the
-    // processor time to spare for them.
-    const auto symmetry = settings.symmetry;
-    const Lanes zero {}, negativeScale { 1.0f - symmetry, 1.0f - symmetry }, positiveScale { symmetry, symmetry };
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        Lanes x { left[i], stereo ? right[i] : 0.0f };
-
-        if (softClipOn)
-            x = limit (symmetry - 1.0f, symmetry, x);
-
-        x = select (x < zero, x * negativeScale, x * positiveScale);
-        x = filterStep<legacy> (lp, x);
-        left[i] = x[0];
-
-        if constexpr (stereo)
-            right[i] = x[1];
+        shape<stereo> (frames.highPassOut, frames.lowPassIn, numFrames, drive.softClipOn, settings.symmetry);
+        waiting = numFrames;
     }
 
     const auto lanesWritten = stereo ? 2 : 1;
 
     for (int lane = 0; lane < lanesWritten; ++lane)
     {
-        highPass.v1[lane] = hp.v1[lane];
-        highPass.v2[lane] = hp.v2[lane];
-        lowPass.v1[lane] = lp.v1[lane];
-        lowPass.v2[lane] = lp.v2[lane];
+        highPass.v1[lane] = memory.v1[lane];
+        highPass.v2[lane] = memory.v2[lane];
+        lowPass.v1[lane] = memory.v1[2 + lane];
+        lowPass.v2[lane] = memory.v2[2 + lane];
     }
 }

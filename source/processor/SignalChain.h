@@ -10,10 +10,18 @@
 
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
 // soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
-// The filters' recursions run the two channels of a stereo block side by side in vector
-// lanes; the arctangent runs between them over the whole span in the widest vectors.
-// Every stage keeps the arithmetic, the rounding and the filter memory rules of the
-// framework filters it replaces, so the output is the same bits.
+//
+// A block flows through in spans of the prepared size, each copied to the wet buffer with
+// the input gain, run through the wet path and mixed back. The wet path is bound by the
+// filters' recursions, whose every step waits on the last, so all four (high-pass and
+// low-pass, left and right) step together in the lanes of one four-lane vector, costing
+// one recursion's latency. The low-pass can only run on samples the rest of the path has
+// finished, so the span goes in chunks of framesPerChunk frames: while the high-pass lanes
+// step through chunk k, the low-pass lanes step through chunk k-1, which the clip, the
+// arctangent (over each chunk at once in the widest vectors there are), the window and
+// the scaler prepared in between; the first and last chunk of a span run one pair of
+// lanes alone. Every stage keeps the arithmetic, the rounding and the filter memory rules
+// of the framework filters it replaces, so the output is the same bits.
 class SignalChain
 {
 public:
@@ -32,6 +40,10 @@ public:
         FilterMode filterMode;
     };
 
+    // The wet path's recursions run over a span this many frames at a time, the low-pass
+    // one chunk behind the high-pass.
+    static constexpr int framesPerChunk = 16;
+
     SignalChain();
 
     // Clears the Butterworth memories (the legacy ones carry over on purpose) and sizes
@@ -44,10 +56,10 @@ public:
     // Both channels of a frame; lane 1 is unused for mono.
     using Lanes = ExactArctangent::Pair;
 
-    // One second-order section and its two memory values per channel.
+    // One second-order section (b0, b1, b2, a1, a2) and its two memory values per channel.
     struct Biquad
     {
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float coefficients[5] { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
         Lanes v1 {}, v2 {};
     };
 

@@ -221,3 +221,88 @@ TEST (SignalChainEquivalence, EveryDesignInputChangeReachesTheFilters)
         }
     }
 }
+
+// Where the wet path's chunks meet: blocks of one frame, a chunk and one either side, two
+// chunks and one either side and odd lengths, in one span or several (a prepared size of
+// a chunk and one), with a non-finite input or one that overflows the filters or the
+// input gain at the first or last frame of a chunk, across a chunk edge or at the block's
+// end, then a clean block for the memories left behind; mono and stereo, every mode, with
+// and without the high-pass.
+TEST (SignalChainEquivalence, SameBitsAtChunkEdges)
+{
+    constexpr auto chunk = SignalChain::framesPerChunk;
+    const int lengths[] = { 1, 7, chunk - 1, chunk, chunk + 1, 2 * chunk - 1, 2 * chunk + 1, 3 * chunk + 5 };
+
+    struct Placement
+    {
+        const char* name;
+        std::vector<int> frames; // negative from the block's end
+    };
+    const Placement placements[] = { { "nowhere", {} },
+                                     { "first of a chunk", { 0, chunk } },
+                                     { "last of a chunk", { chunk - 1, 2 * chunk - 1 } },
+                                     { "across a chunk edge", { chunk - 1, chunk } },
+                                     { "last of the block", { -1 } } };
+
+    struct Bad
+    {
+        float value, inputGainDb;
+    };
+    constexpr auto largest = std::numeric_limits<float>::max();
+    const Bad badInputs[] = { { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                              { std::numeric_limits<float>::infinity(), 0.0f },
+                              { -std::numeric_limits<float>::infinity(), 0.0f },
+                              { largest, 0.0f },
+                              { -largest, 0.0f },
+                              { 1.0e37f, 18.0f } };
+
+    for (int mode = 0; mode < 3; ++mode)
+        for (const auto tone : { 0, 200 })
+            for (int numChannels : { 1, 2 })
+                for (const auto prepared : { 512, chunk + 1 })
+                    for (const auto length : lengths)
+                        for (const auto& placement : placements)
+                            for (const auto& bad : badInputs)
+                            {
+                                SCOPED_TRACE (testing::Message() << "mode " << mode << ", tone " << tone << ", " << numChannels
+                                                                 << " ch, prepared " << prepared << ", " << length << " frames, "
+                                                                 << bad.value << " at " << placement.name);
+                                std::mt19937 generator (7);
+                                KrellformAudioProcessor processor;
+                                ReferenceChain reference;
+                                prepareBoth (processor, reference, numChannels, 48000.0, prepared);
+                                *processor.filterModeParam = mode;
+                                *processor.toneParam = tone;
+                                *processor.tonePostParam = 5000;
+                                *processor.driveParam = 12.0f;
+                                *processor.drive2Param = 12.0f;
+                                *processor.symmetryParam = 37.5f;
+                                *processor.mixParam = 50.0f;
+                                *processor.gainInParam = bad.inputGainDb;
+
+                                for (int blockIndex = 0; blockIndex < 3; ++blockIndex)
+                                {
+                                    juce::AudioBuffer<float> input (numChannels, length);
+                                    fill (generator, input, Signal::loudNoise);
+
+                                    if (blockIndex == 1)
+                                        for (size_t k = 0; k < placement.frames.size(); ++k)
+                                        {
+                                            const auto frame = placement.frames[k] < 0 ? length + placement.frames[k] : placement.frames[k];
+
+                                            if (frame < length)
+                                                input.setSample ((int) k % numChannels, frame, bad.value);
+                                        }
+
+                                    juce::AudioBuffer<float> expected (input), actual (input);
+                                    reference.process (processor, expected);
+                                    juce::MidiBuffer midi;
+                                    processor.processBlock (actual, midi);
+
+                                    for (int channel = 0; channel < numChannels; ++channel)
+                                        for (int i = 0; i < length; ++i)
+                                            ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
+                                                << "block " << blockIndex << ", channel " << channel << " sample " << i;
+                                }
+                            }
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+// Four second-order recursions side by side in one four-lane vector: a step costs one
+// recursion's latency for all four, which is what bounds the chain. Every lane runs the
+// framework filters' transposed direct form II in their order of operations, so each
+// gives the bits that filter would.
+namespace BiquadLanes
+{
+    using Four = float __attribute__ ((vector_size (16)));
+    using FourBits = std::int32_t __attribute__ ((vector_size (16)));
+
+    inline Four select (FourBits mask, Four whereSet, Four otherwise) noexcept
+    {
+        return (Four) ((mask & (FourBits) whereSet) | (~mask & (FourBits) otherwise));
+    }
+
+    struct Coefficients
+    {
+        Four b0, b1, b2, a1, a2;
+        // What an output snapped to +0 adds to the memories: (+0) * a is -0 for a negative a.
+        Four zeroTimesA1, zeroTimesA2;
+    };
+
+    // Lanes 0 and 1 from one section, lanes 2 and 3 from another, each as b0, b1, b2, a1, a2.
+    inline Coefficients pairOfPairs (const float* first, const float* second) noexcept
+    {
+        const auto lanes = [&] (int k) { return Four { first[k], first[k], second[k], second[k] }; };
+        Coefficients c { lanes (0), lanes (1), lanes (2), lanes (3), lanes (4), {}, {} };
+        c.zeroTimesA1 = Four {} * c.a1;
+        c.zeroTimesA2 = Four {} * c.a2;
+        return c;
+    }
+
+    struct Memory
+    {
+        Four v1 {}, v2 {};
+    };
+
+    // A lane whose output is NaN or infinite gets NaN here, and keeps it.
+    inline void witnessNonFinite (Four& witness, Four out) noexcept
+    {
+        witness += out * 0.0f;
+    }
+
+    // One step of every lane. With snapOutput, outputs within 1e-8 of zero (and NaN) are
+    // +0, as the framework's legacy filter rounds them; the memories then take the
+    // products of the unrounded output or the constant products of +0, picked after the
+    // multiplies so that the rounding stays off the recursion's critical path. With
+    // checkFinite, a lane whose output is not finite (an overflow from absurdly large
+    // input) gives silence and restarts from zero memory, so it never poisons later
+    // samples; without it, the caller watches the outputs through the witness and redoes
+    // the steps with the check when one was not finite, which gives the same bits.
+    template <bool snapOutput, bool checkFinite>
+    __attribute__ ((always_inline)) inline Four step (const Coefficients& c, Memory& m, Four in, Four& witness) noexcept
+    {
+        const auto out = in * c.b0 + m.v1;
+        auto outTimesA1 = out * c.a1, outTimesA2 = out * c.a2;
+        auto result = out;
+
+        if constexpr (snapOutput)
+        {
+            const auto magnitude = (Four) ((FourBits) out & (FourBits {} + 0x7fffffff));
+            const auto keep = magnitude > (Four {} + 1.0e-8f);
+            outTimesA1 = select (keep, outTimesA1, c.zeroTimesA1);
+            outTimesA2 = select (keep, outTimesA2, c.zeroTimesA2);
+            result = (Four) ((FourBits) out & keep);
+        }
+
+        if constexpr (checkFinite)
+        {
+            const auto magnitude = (Four) ((FourBits) out & (FourBits {} + 0x7fffffff));
+            const auto finite = magnitude <= (Four {} + std::numeric_limits<float>::max());
+            m.v1 = (Four) ((FourBits) (in * c.b1 - outTimesA1 + m.v2) & finite);
+            m.v2 = (Four) ((FourBits) (in * c.b2 - outTimesA2) & finite);
+            return (Four) ((FourBits) result & finite);
+        }
+        else
+        {
+            witnessNonFinite (witness, out);
+            m.v1 = in * c.b1 - outTimesA1 + m.v2;
+            m.v2 = in * c.b2 - outTimesA2;
+            return result;
+        }
+    }
+
+    // A frame's two channels side by side: lanes 0 and 1 of the steps take the high-pass
+    // frames, lanes 2 and 3 the low-pass ones.
+    using Pair = float __attribute__ ((vector_size (8)));
+
+    inline Pair loadPair (const float* frame) noexcept
+    {
+        Pair x;
+        std::memcpy (&x, frame, sizeof (x));
+        return x;
+    }
+
+    inline void storePair (float* frame, Pair x) noexcept
+    {
+        std::memcpy (frame, &x, sizeof (x));
+    }
+
+    // Steps every lane over numFrames interleaved frames of each pair of lanes; returns
+    // the witness of the outputs (see step). The high-pass outputs are stored through
+    // onHighPassOut (four lanes in, the first two kept), which leaves the next stage's
+    // element-wise work in the time the recursions wait on their last step.
+    template <bool snapOutput, bool checkFinite, typename OnHighPassOut>
+    __attribute__ ((always_inline)) inline Four runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
+                                                           const float* lowPassIn, float* highPassOut, float* lowPassOut,
+                                                           int numFrames, OnHighPassOut&& onHighPassOut) noexcept
+    {
+        auto m = memory;
+        Four witness {};
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto in = __builtin_shufflevector (loadPair (highPassIn + 2 * i), loadPair (lowPassIn + 2 * i), 0, 1, 2, 3);
+            const auto out = step<snapOutput, checkFinite> (c, m, in, witness);
+            const auto highPassed = onHighPassOut (out);
+            storePair (highPassOut + 2 * i, __builtin_shufflevector (highPassed, highPassed, 0, 1));
+            storePair (lowPassOut + 2 * i, __builtin_shufflevector (out, out, 2, 3));
+        }
+
+        memory = m;
+        return witness;
+    }
+
+    template <bool snapOutput, bool checkFinite>
+    __attribute__ ((always_inline)) inline Four runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
+                                                           const float* lowPassIn, float* highPassOut, float* lowPassOut,
+                                                           int numFrames) noexcept
+    {
+        return runFrames<snapOutput, checkFinite> (c, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, numFrames,
+                                                   [] (Four out) { return out; });
+    }
+
+    // The memories of the lanes not in active put back as they were.
+    inline void keepInactiveLanes (Memory& memory, const Memory& before, FourBits active) noexcept
+    {
+        memory.v1 = select (active, memory.v1, before.v1);
+        memory.v2 = select (active, memory.v2, before.v2);
+    }
+
+    // Both channels of numFrames frames into one interleaved run of pairs, and back, four
+    // frames at a time; a mono span has no right channel and gives zero there.
+    inline void interleave (const float* left, const float* right, float* frames, int numFrames) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numFrames; i += 4)
+        {
+            Four l, r {};
+            std::memcpy (&l, left + i, sizeof (l));
+
+            if (right != nullptr)
+                std::memcpy (&r, right + i, sizeof (r));
+
+            const Four first = __builtin_shufflevector (l, r, 0, 4, 1, 5), second = __builtin_shufflevector (l, r, 2, 6, 3, 7);
+            std::memcpy (frames + 2 * i, &first, sizeof (first));
+            std::memcpy (frames + 2 * i + 4, &second, sizeof (second));
+        }
+
+        for (; i < numFrames; ++i)
+        {
+            frames[2 * (size_t) i] = left[i];
+            frames[2 * (size_t) i + 1] = right != nullptr ? right[i] : 0.0f;
+        }
+    }
+
+    inline void deinterleave (const float* frames, float* left, float* right, int numFrames) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numFrames; i += 4)
+        {
+            Four first, second;
+            std::memcpy (&first, frames + 2 * i, sizeof (first));
+            std::memcpy (&second, frames + 2 * i + 4, sizeof (second));
+            const Four l = __builtin_shufflevector (first, second, 0, 2, 4, 6), r = __builtin_shufflevector (first, second, 1, 3, 5, 7);
+            std::memcpy (left + i, &l, sizeof (l));
+
+            if (right != nullptr)
+                std::memcpy (right + i, &r, sizeof (r));
+        }
+
+        for (; i < numFrames; ++i)
+        {
+            left[i] = frames[2 * (size_t) i];
+
+            if (right != nullptr)
+                right[i] = frames[2 * (size_t) i + 1];
+        }
+    }
+}
