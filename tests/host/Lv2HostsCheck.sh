@@ -30,9 +30,12 @@ jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 20 > /dev/null 2>&1 \
     || fail "the JACK server did not start: $(cat "$scratch/jackd.log")"
 
 # Runs a Lua session script; the shared part finds the plug-in's controls by parameter ID.
+# On a loaded machine the JACK server now and then drops a client's connection ("JACK
+# HALTED"), and Ardour then processes nothing more: such a run is tried again, from a
+# fresh session when the script creates it.
 ardour()
 {
-    local name="$1" body="$2"
+    local name="$1" body="$2" attempt
     cat > "$scratch/$name.lua" <<EOF
 AudioEngine:set_backend ("JACK", "", "")
 $body
@@ -48,16 +51,29 @@ function set_and_save (insert, values)
   for id, value in pairs (values) do
     control (insert, id):set_value (value, PBD.GroupControlDisposition.NoGroup)
   end
-  -- Ardour hands a property's new value to the plug-in with the next processed block;
-  -- on a loaded machine (or a session just loaded) that can take a while.
-  ARDOUR.LuaAPI.usleep (2000000)
+  -- Ardour hands a property's new value to the plug-in with the next processed block.
+  after_blocks (8)
   Session:save_state ("", false, false, false, false, false)
+end
+function after_blocks (count)
+  local until_samples = AudioEngine:processed_samples () + count * 256
+  for _ = 1, 1200 do
+    if AudioEngine:processed_samples () >= until_samples then return end
+    assert (AudioEngine:running (), "the audio engine stopped")
+    ARDOUR.LuaAPI.usleep (50000)
+  end
+  error ("the audio engine processed no " .. count .. " blocks in a minute")
 end
 main ()
 close_session ()
 EOF
-    timeout 120 ardour7-lua "$scratch/$name.lua" > "$scratch/$name.log" 2>&1 \
-        || fail "ardour7-lua $name.lua failed: $(cat "$scratch/$name.log")"
+    for attempt in 1 2 3; do
+        [ "$name" != create ] || rm -rf "$scratch/session"
+        timeout 120 ardour7-lua "$scratch/$name.lua" > "$scratch/$name.log" 2>&1 && return
+        grep -q "JACK HALTED" "$scratch/$name.log" || break
+        echo "$test_name: JACK dropped Ardour in attempt $attempt of $name.lua" >&2
+    done
+    fail "ardour7-lua $name.lua failed: $(cat "$scratch/$name.log")"
 }
 
 ardour create '
@@ -100,17 +116,36 @@ end'
 state="$(find "$scratch/session/plugins" -name state.ttl -printf '%h\n' | sort -V | tail -n 1)"
 [ -n "$state" ] || fail "the session holds no plug-in state"
 
-xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" \
-    timeout -s INT 8 jalv.gtk3 --dump --generic-ui --load "$state" --jack-name krellform-lv2-hosts "$uri" \
-    > "$scratch/jalv.log" 2>&1 || true
-
 # Each patch:Set the plug-in sent, as "ID VALUE TYPE".
-reports="$(awk -v prefix="<$uri:" '
-    /^## Plugin => UI/ { fromPlugin = 1; next }
-    /^## / { fromPlugin = 0 }
-    fromPlugin && /patch:property/ { id = $2; sub (prefix, "", id); sub (">", "", id) }
-    fromPlugin && /patch:value/ { split ($2, parts, "\""); type = $2; sub (/.*\^\^xsd:/, "", type); print id, parts[2], type }
-' "$scratch/jalv.log")"
+plugin_reports()
+{
+    awk -v prefix="<$uri:" '
+        /^## Plugin => UI/ { fromPlugin = 1; next }
+        /^## / { fromPlugin = 0 }
+        fromPlugin && /patch:property/ { id = $2; sub (prefix, "", id); sub (">", "", id) }
+        fromPlugin && /patch:value/ { split ($2, parts, "\""); type = $2; sub (/.*\^\^xsd:/, "", type); print id, parts[2], type }
+    ' "$scratch/jalv.log"
+}
+
+# Every one of the nine parameters reported twice: on start and when jalv asked.
+all_reported_twice()
+{
+    plugin_reports | awk '{ count[$1]++ } END { n = 0; for (id in count) if (count[id] >= 2) n++; exit n < 9 }'
+}
+
+# jalv's messages line by line as they come, so that it can be stopped once it has heard
+# them all.
+jalv_name="krellform-lv2-hosts-jalv-$$"
+xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" \
+    timeout -s INT 60 stdbuf -oL jalv.gtk3 --dump --generic-ui --load "$state" --jack-name "$jalv_name" "$uri" \
+    > "$scratch/jalv.log" 2>&1 &
+jalv_run=$!
+pids+=("$jalv_run")
+eventually_seconds=60 eventually all_reported_twice || true
+pkill -INT -f -- "--jack-name $jalv_name" || true
+wait "$jalv_run" || true
+
+reports="$(plugin_reports)"
 [ -n "$reports" ] || fail "jalv heard no values from the plug-in: $(cat "$scratch/jalv.log")"
 
 while read -r id value type; do
