@@ -35,6 +35,18 @@ changes()
 # Where the render tool's tests (below) stage plug-ins of their own, made here so that
 # they need no overlay on this private system, which already is one.
 mkdir -p /usr/local/lib/vst3 /usr/local/lib/vst /usr/local/lib/lv2
+
+# The caches that dpkg's file triggers rebuild for the package's folders (the icon cache,
+# man-db's index) are brought up to date first: the machine may hold one made before a
+# later package added to it, which the purge's rebuild would show as a change of ours.
+package_paths="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|')"
+while read -r interest _; do
+    if awk -v folder="$interest/" 'index($0, folder) == 1 { found = 1 } END { exit !found }' <<< "$package_paths"; then
+        dpkg-trigger --no-await "$interest"
+    fi
+done < /var/lib/dpkg/triggers/File
+dpkg --triggers-only --pending > "$work/triggers-before.log"
+
 changes > "$work/changes-before"
 
 dpkg -i "$deb" > "$work/install.log" || { cat "$work/install.log"; exit 1; }
