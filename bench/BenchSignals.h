@@ -20,6 +20,14 @@ inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, float pe
     return buffer;
 }
 
+// The block's input again before each pass. Not makeCopyOf: its sample-by-sample loop
+// costs more than half a microsecond at 512 frames, which would be timed with every case.
+inline void refill (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& input)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.copyFrom (channel, 0, input, channel, 0, buffer.getNumSamples());
+}
+
 // Reported as time per stereo frame (printed with its unit, e.g. "4.2n" for 4.2 ns).
 inline void setSamplesProcessed (benchmark::State& state, int blockSize)
 {

@@ -77,7 +77,7 @@ namespace
 
         for (auto _ : state)
         {
-            buffer.makeCopyOf (input, true);
+            refill (buffer, input);
             plugin.process (buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }

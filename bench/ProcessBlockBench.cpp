@@ -40,7 +40,7 @@ namespace
 
         for (auto _ : state)
         {
-            buffer.makeCopyOf (input, true);
+            refill (buffer, input);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -63,7 +63,7 @@ namespace
 
         for (auto _ : state)
         {
-            buffer.makeCopyOf (input, true);
+            refill (buffer, input);
             chain.process (settings, buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -105,7 +105,7 @@ namespace
 
         for (auto _ : state)
         {
-            buffer.makeCopyOf (input, true);
+            refill (buffer, input);
             float* samples[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
 
             for (int i = 0; i < blockSize; ++i)
@@ -172,7 +172,7 @@ namespace
 
         for (auto _ : state)
         {
-            buffer.makeCopyOf (input, true);
+            refill (buffer, input);
             auto* left = buffer.getWritePointer (0);
             auto* right = buffer.getWritePointer (1);
 
@@ -230,7 +230,7 @@ namespace
 
         for (auto _ : state)
         {
-            buffer.makeCopyOf (input, true);
+            refill (buffer, input);
 
             for (int channel = 0; channel < 2; ++channel)
             {
