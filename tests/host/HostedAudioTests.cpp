@@ -7,18 +7,7 @@
 
 namespace
 {
-    struct Deliverable
-    {
-        const char* name;
-        juce::String (*path)();
-    };
-
-    void PrintTo (const Deliverable& deliverable, std::ostream* out)
-    {
-        *out << deliverable.name;
-    }
-
-    class HostedAudio : public testing::TestWithParam<Deliverable>
+    class HostedAudio : public testing::TestWithParam<BuiltDeliverable>
     {
     protected:
         juce::ScopedJuceInitialiser_GUI framework;
@@ -75,6 +64,6 @@ TEST_P (HostedAudio, ProcessesExactlyLikeTheProcessorItself)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, HostedAudio,
-                          testing::Values (Deliverable { "Vst3", &builtVst3 },
-                                           Deliverable { "Vst2", &builtVst2 }),
+                          testing::Values (BuiltDeliverable { "Vst3", &builtVst3, "VST3" },
+                                           BuiltDeliverable { "Vst2", &builtVst2, "VST" }),
                           [] (const auto& instance) { return std::string (instance.param.name); });

@@ -10,19 +10,7 @@
 
 namespace
 {
-    struct FormatCase
-    {
-        const char* name;
-        juce::String (*path)();
-        const char* formatName;
-    };
-
-    void PrintTo (const FormatCase& testCase, std::ostream* out)
-    {
-        *out << testCase.name;
-    }
-
-    class HostedFormat : public testing::TestWithParam<FormatCase>
+    class HostedFormat : public testing::TestWithParam<BuiltDeliverable>
     {
     protected:
         juce::ScopedJuceInitialiser_GUI framework;
@@ -73,8 +61,8 @@ TEST_P (HostedFormat, LoadsTheBuiltPluginThroughItsFormatAndTakesStereo)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, HostedFormat,
-                          testing::Values (FormatCase { "Vst3", &builtVst3, "VST3" }, FormatCase { "Vst2", &builtVst2, "VST" },
-                                           FormatCase { "Lv2", &builtLv2, "LV2" }),
+                          testing::Values (BuiltDeliverable { "Vst3", &builtVst3, "VST3" }, BuiltDeliverable { "Vst2", &builtVst2, "VST" },
+                                           BuiltDeliverable { "Lv2", &builtLv2, "LV2" }),
                           [] (const auto& instance) { return std::string (instance.param.name); });
 
 TEST_P (RefusedFile, ThrowsAHostingErrorNamingTheFile)

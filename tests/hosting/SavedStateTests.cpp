@@ -29,18 +29,7 @@ namespace
         return state;
     }
 
-    struct FormatCase
-    {
-        const char* name;
-        juce::String (*path)();
-    };
-
-    void PrintTo (const FormatCase& testCase, std::ostream* out)
-    {
-        *out << testCase.name;
-    }
-
-    class FormatEnvelope : public testing::TestWithParam<FormatCase>
+    class FormatEnvelope : public testing::TestWithParam<BuiltDeliverable>
     {
     protected:
         juce::MemoryBlock savedWith (const juce::MemoryBlock& processorBlock)
@@ -72,8 +61,8 @@ TEST_P (FormatEnvelope, HoldsTheProcessorBlockWholeAndLoadsItIntoANewInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, FormatEnvelope,
-                          testing::Values (FormatCase { "Vst3", &builtVst3 }, FormatCase { "Vst2", &builtVst2 },
-                                           FormatCase { "Lv2", &builtLv2 }),
+                          testing::Values (BuiltDeliverable { "Vst3", &builtVst3, "VST3" }, BuiltDeliverable { "Vst2", &builtVst2, "VST" },
+                                           BuiltDeliverable { "Lv2", &builtLv2, "LV2" }),
                           [] (const auto& instance) { return std::string (instance.param.name); });
 
 TEST (SavedState, HostStateOfNoKnownFormIsRefused)

@@ -16,3 +16,8 @@ juce::String builtLv2()
     return KRELLFORM_BUILT_LV2;
 }
 #endif
+
+void PrintTo (const BuiltDeliverable& deliverable, std::ostream* out)
+{
+    *out << deliverable.name;
+}

@@ -2,8 +2,22 @@
 
 #include <juce_core/juce_core.h>
 
+#include <ostream>
+
 // The built deliverables, as this build tree made them.
 juce::String builtVst3();
 juce::String builtVst2();
 // Only in trees that build the LV2 bundle.
 juce::String builtLv2();
+
+// A built deliverable as a test's parameter: its name in the test names, where it is,
+// and the format name the framework's hosting reports for it.
+struct BuiltDeliverable
+{
+    const char* name;
+    juce::String (*path)();
+    const char* formatName;
+};
+
+// Names the case in the test framework's messages.
+void PrintTo (const BuiltDeliverable& deliverable, std::ostream* out);
