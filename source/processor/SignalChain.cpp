@@ -344,11 +344,10 @@ void SignalChain::designButterworth (const Settings& settings, int order) noexce
 void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputChannels,
                                const Settings& settings) noexcept
 {
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), wetBuffer.getNumChannels());
-    const auto numLanes = juce::jmin (numInputChannels, 2, numChannels);
+    const auto numLanes = juce::jmin (numInputChannels, 2, buffer.getNumChannels(), wetBuffer.getNumChannels());
 
-    // Input gain, on the wet copy only.
-    for (int channel = 0; channel < numChannels; ++channel)
+    // Input gain, on the wet copy only, of the channels the wet path runs.
+    for (int channel = 0; channel < numLanes; ++channel)
     {
         wetBuffer.copyFrom (channel, 0, buffer, channel, startSample, numSamples);
         wetBuffer.applyGain (channel, 0, numSamples, settings.inputGain);
