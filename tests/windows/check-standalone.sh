@@ -33,6 +33,10 @@ eventually()
     done
 }
 
+# The prefix first (on a loaded machine its first start alone can take most of a minute),
+# so that the wait for the window below is the application's alone.
+"$here/run-under-wine.sh" "$prefix" || fail "no Wine prefix at $prefix"
+
 # Settings of this run's own, inside the prefix's profile but in a fresh file.
 "$here/run-under-wine.sh" "$prefix" "$program" --settings "$work/settings" > "$work/app.log" 2>&1 &
 app=$!

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a cross-compiled Windows program under Wine, in a prefix of its own in the build
 # tree: run-under-wine.sh PREFIX PROGRAM [ARGUMENTS...]. Unix paths among the arguments
-# work as they are: Wine resolves them on its drive Z:, which is /.
+# work as they are: Wine resolves them on its drive Z:, which is /. Without a program it
+# only makes the prefix.
 set -euo pipefail
 
 export WINEPREFIX="$1"
@@ -26,4 +27,4 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     fi
 ) 9>"$WINEPREFIX.lock"
 
-exec wine "$@"
+[ $# -eq 0 ] || exec wine "$@"
