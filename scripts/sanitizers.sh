@@ -71,7 +71,7 @@ thread_sanitize_state_restore()
         -DKRELLFORM_SANITIZERS=thread
     cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_concurrency_tests
 
-    TSAN_OPTIONS="halt_on_error=1" "$build/tests/krellform_state_concurrency_tests"
+    TSAN_OPTIONS="halt_on_error=1" "$build/tests/state/krellform_state_concurrency_tests"
 }
 
 if [ "$(id -u)" -eq 0 ]; then
