@@ -5,6 +5,7 @@
 // scalar code and as the chain runs them, in one four-lane vector.
 
 #include "BenchSignals.h"
+#include "ParameterSet.h"
 #include "BiquadLanes.h"
 #include "KrellformAudioProcessor.h"
 #include "ParameterTable.h"
@@ -21,9 +22,9 @@ namespace
 
     void engageBothDrives (KrellformAudioProcessor& processor, int filterMode)
     {
-        *processor.driveParam = 12.0f;
-        *processor.drive2Param = 12.0f;
-        *processor.filterModeParam = filterMode;
+        floatParameterOf (processor, ParameterIndex::drive) = 12.0f;
+        floatParameterOf (processor, ParameterIndex::drive2) = 12.0f;
+        intParameterOf (processor, ParameterIndex::filterMode) = filterMode;
     }
 
     void processBlock (benchmark::State& state)

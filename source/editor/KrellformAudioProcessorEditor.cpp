@@ -1,7 +1,8 @@
 #include "KrellformAudioProcessorEditor.h"
 
 #include "ArtworkSlots.h"
-#include "ParameterTable.h"
+#include "EditorControls.h"
+#include "ParameterSet.h"
 
 #include <BinaryData.h>
 
@@ -67,10 +68,6 @@ namespace
 
         return { info.start, info.end, 1.0, 0.25, false, value, info.defaultValue };
     }
-
-    static_assert (ArtworkSlots::numBars == ParameterIndex::filterMode,
-                   "every parameter before the mode has a bar, in the table's order");
-    static_assert (ArtworkSlots::numModeCells == numFilterModes);
 }
 
 KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl)
@@ -82,11 +79,12 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcess
     // Sized from the decoded artwork; this lays the controls out before they are configured.
     setSize (backgroundImage.getWidth() * ArtworkSlots::windowScale, backgroundImage.getHeight() * ArtworkSlots::windowScale);
 
-    for (int index = 0; index < ArtworkSlots::numBars; ++index)
+    for (int slot = 0; slot < ArtworkSlots::numBars; ++slot)
     {
+        const auto index = EditorControls::barParameters[slot];
         const auto& info = parameterTable[index];
-        configureBar (bars[(size_t) index], barSettingsOf (info, valueOf (index)),
-                      suffixOf (info.unit), *this, *this, editorLookAndFeel);
+        configureBar (bars[(size_t) slot], barSettingsOf (info, valueOf (audioProcessor, index)), suffixOf (info.unit),
+                      *this, *this, editorLookAndFeel);
     }
 
     // The cells draw nothing themselves (paint shows their state under the artwork's holes),

@@ -29,7 +29,6 @@ private:
     void selectFilterMode (FilterMode mode);
     void timerCallback() override;
 
-    double valueOf (int parameterIndex) const;
     juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
     juce::AudioParameterInt& filterModeParameter() const;
 
@@ -40,7 +39,7 @@ private:
     KrellformLookAndFeel editorLookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 100 };
     juce::Image backgroundImage;
-    // Bar i is parameter i of the table; the mode, its last row, has the cells.
+    // Bar i lies over bar slot i of the artwork (EditorControls.h names its parameter).
     std::array<juce::Slider, ArtworkSlots::numBars> bars;
     std::array<juce::ToggleButton, numFilterModes> modeCells;
 

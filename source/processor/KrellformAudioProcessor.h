@@ -5,6 +5,9 @@
 
 #include "CachedGain.h"
 #include "SignalChain.h"
+#include "StateSettings.h"
+
+#include <array>
 
 class KrellformAudioProcessor : public juce::AudioProcessor
 {
@@ -38,22 +41,19 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Owned by the base through addParameter; valid for the processor's whole life.
-    juce::AudioParameterFloat* mixParam = nullptr;
-    juce::AudioParameterFloat* gainInParam = nullptr;
-    juce::AudioParameterFloat* gainOutParam = nullptr;
-    juce::AudioParameterFloat* driveParam = nullptr;
-    juce::AudioParameterFloat* drive2Param = nullptr;
-    juce::AudioParameterInt* toneParam = nullptr;
-    juce::AudioParameterInt* tonePostParam = nullptr;
-    juce::AudioParameterFloat* symmetryParam = nullptr;
-    juce::AudioParameterInt* filterModeParam = nullptr;
+    // The saved settings that are not parameters (StateSettings.h).
+    StateSettings& getStateSettings() noexcept
+    {
+        return stateSettings;
+    }
 
 private:
     SignalChain::Settings takeBlockSettings();
 
     SignalChain chain;
-    CachedGain inputGain, outputGain, hardClipGain, softClipGain;
+    // Used by the decibel rows only, each with its row's floor.
+    std::array<CachedGain, numParameters> gains;
+    StateSettings stateSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessor)
 };

@@ -1,13 +1,27 @@
 #pragma once
 
+#include "ParameterTable.h"
+#include "StateSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The saved-state block: the parameters as text inside the framework's binary envelope.
-// The processor's parameters are the table's, in its order.
+// The saved-state block: the parameters and the settings of StateSettings.h as text
+// inside the framework's binary envelope. The processor's parameters are the rows', in
+// their order: the table's, or in a test the table's and a row of its own after them.
 namespace StateFormat
 {
-    void save (const juce::AudioProcessor& processor, juce::MemoryBlock& destination);
+    struct Rows
+    {
+        const ParameterInfo* first;
+        int count;
+    };
+
+    inline constexpr Rows everyParameter { parameterTable, numParameters };
+
+    void save (const juce::AudioProcessor& processor, const StateSettings& settings, juce::MemoryBlock& destination,
+               Rows rows = everyParameter);
 
     // A malformed block changes nothing.
-    void restore (juce::AudioProcessor& processor, const void* data, int sizeInBytes);
+    void restore (juce::AudioProcessor& processor, StateSettings& settings, const void* data, int sizeInBytes,
+                  Rows rows = everyParameter);
 }
