@@ -32,7 +32,9 @@ TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
 {
     KrellformAudioProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 9);
+    // The first state version's nine, as hosts and projects know them; rows added since
+    // follow them, checked against the table in ParameterTableTests.
+    ASSERT_GE (parameters.size(), 9);
 
     for (int index = 0; index < 9; ++index)
     {
@@ -65,14 +67,29 @@ TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
     }
 }
 
-TEST (ParameterSet, PointersMatchTheIndexOrder)
+// The code reaches the parameters by these names; VST2 hosts by the index they stand for.
+TEST (ParameterSet, IndexNamesStandForTheirRows)
 {
-    KrellformAudioProcessor p;
-    const juce::AudioProcessorParameter* pointers[] = { &floatParameterOf (p, ParameterIndex::mix), &floatParameterOf (p, ParameterIndex::gainIn), &floatParameterOf (p, ParameterIndex::gainOut), &floatParameterOf (p, ParameterIndex::drive), &floatParameterOf (p, ParameterIndex::drive2),
-                                                        &intParameterOf (p, ParameterIndex::tone), &intParameterOf (p, ParameterIndex::tonePost), &floatParameterOf (p, ParameterIndex::symmetry), &intParameterOf (p, ParameterIndex::filterMode) };
+    const std::pair<int, const char*> named[] {
+        { ParameterIndex::mix, "mix" },
+        { ParameterIndex::gainIn, "gainin" },
+        { ParameterIndex::gainOut, "gainout" },
+        { ParameterIndex::drive, "drive" },
+        { ParameterIndex::drive2, "drive2" },
+        { ParameterIndex::tone, "tone" },
+        { ParameterIndex::tonePost, "tonepost" },
+        { ParameterIndex::symmetry, "symmetry" },
+        { ParameterIndex::filterMode, "filtermode" },
+    };
 
-    for (int index = 0; index < 9; ++index)
-        EXPECT_EQ (p.getParameters()[index], pointers[index]) << index;
+    KrellformAudioProcessor p;
+
+    for (int index = 0; index < (int) std::size (named); ++index)
+    {
+        EXPECT_EQ (named[index].first, index) << named[index].second;
+        EXPECT_EQ (p.getParameters()[index]->getParameterIndex(), index);
+        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter&> (*p.getParameters()[index]).getParameterID(), named[index].second);
+    }
 }
 
 TEST (ParameterSet, SkewedRangesPutZeroAndLowDecibelsAtTheCentre)

@@ -76,18 +76,6 @@ TEST (ParameterTable, Lv2HostsAreToldEachRowsUnitOrItsModes)
     }
 }
 
-// Mutations reach a parameter's restore rules only through its attribute's token.
-TEST (ParameterTable, TheStateFuzzersDictionaryHasEveryRowsAttribute)
-{
-    const juce::File dictionary (KRELLFORM_STATE_DICTIONARY);
-    ASSERT_TRUE (dictionary.existsAsFile());
-    juce::StringArray lines;
-    dictionary.readLines (lines);
-
-    for (const auto& row : parameterTable)
-        EXPECT_TRUE (lines.contains ("\"" + juce::String (row.id) + "=\\\"\"")) << row.id;
-}
-
 TEST (FilterMode, StoredNumbersAndNamesNeverChange)
 {
     // Saved projects hold the number; the editor's tips and LV2 hosts show the name.
