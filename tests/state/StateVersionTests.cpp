@@ -135,18 +135,19 @@ TEST (StateVersion, MissingAttributesRestoreZeroForTheFirstVersionAndTheDefaultA
     {
         const char* name;
         std::string attributes;
-        std::vector<float> values; // every row's, the scratch rows last
+        std::array<float, 9> firstNine;
+        float scratch, scratchInt;
     } cases[] {
-        { "only mix", "mix=\"25\"", { 25, 0, 0, 0, 0, 0, 1, 0, 0, 100, 7 } },
+        { "only mix", "mix=\"25\"", { 25, 0, 0, 0, 0, 0, 1, 0, 0 }, 100, 7 },
         { "every first-version row",
           "mix=\"25\" gainin=\"-12.5\" gainout=\"12.5\" drive=\"12.5\" drive2=\"50\" tone=\"440\" tonepost=\"5000\" "
           "symmetry=\"75\" filtermode=\"2\"",
-          { 25, -12.5f, 12.5f, 12.5f, 50, 440, 5000, 75, 2, 100, 7 } },
-        { "the later rows present", "mix=\"25\" scratch=\"50\" scratchint=\"3\"", { 25, 0, 0, 0, 0, 0, 1, 0, 0, 50, 3 } },
-        { "the later rows empty", "scratch=\"\" scratchint=\"\"", { 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0 } },
+          { 25, -12.5f, 12.5f, 12.5f, 50, 440, 5000, 75, 2 },
+          100,
+          7 },
+        { "the later rows present", "mix=\"25\" scratch=\"50\" scratchint=\"3\"", { 25, 0, 0, 0, 0, 0, 1, 0, 0 }, 50, 3 },
+        { "the later rows empty", "scratch=\"\" scratchint=\"\"", { 0, 0, 0, 0, 0, 0, 1, 0, 0 }, 0, 0 },
     };
-
-    ASSERT_EQ (rowsWithScratch.size(), 11u) << "the cases list the first version's nine rows, then the scratch rows";
 
     for (const auto& c : cases)
     {
@@ -156,8 +157,13 @@ TEST (StateVersion, MissingAttributesRestoreZeroForTheFirstVersionAndTheDefaultA
 
         processor.restore (StateEnvelope::withSettings (c.attributes));
 
-        for (int index = 0; index < (int) c.values.size(); ++index)
-            EXPECT_EQ (processor.valueAt (index), c.values[(size_t) index]) << c.name << ", " << rowsWithScratch[(size_t) index].id;
+        for (int index = 0; index < numParameters; ++index)
+            EXPECT_EQ (processor.valueAt (index),
+                       index < (int) c.firstNine.size() ? c.firstNine[(size_t) index] : parameterTable[index].defaultValue)
+                << c.name << ", " << parameterTable[index].id;
+
+        EXPECT_EQ (processor.valueAt (scratchFloat), c.scratch) << c.name;
+        EXPECT_EQ (processor.valueAt (scratchInt), c.scratchInt) << c.name;
     }
 }
 
@@ -165,8 +171,9 @@ TEST (StateVersion, LaterRowsAreSavedAfterTheFirstVersionsAndReadBack)
 {
     ScratchProcessor processor;
     const auto fresh = processor.saved();
-    EXPECT_NE (fresh.find ("filtermode=\"0\" scratch=\"100.00000000000000000000\" scratchint=\"7\"/>"), std::string::npos)
-        << fresh;
+    const auto laterRows = fresh.find (" scratch=\"100.00000000000000000000\" scratchint=\"7\"/>");
+    ASSERT_NE (laterRows, std::string::npos) << fresh;
+    EXPECT_LT (fresh.find ("filtermode=\"0\""), laterRows) << fresh;
 
     floatParameterOf (processor, scratchFloat) = 12.5f;
     intParameterOf (processor, scratchInt) = 9;
