@@ -3,6 +3,7 @@
 // their defaults, where the first version's rows restore 0 as they always have.
 
 #include "ParameterSet.h"
+#include "PlainProcessor.h"
 #include "StateEnvelope.h"
 #include "StateFormat.h"
 #include "StateSettings.h"
@@ -31,7 +32,7 @@ namespace
     const auto scratchInt = numParameters + 1;
 
     // Only the parameters and the state of the plug-in, made from the rows above.
-    class ScratchProcessor : public juce::AudioProcessor
+    class ScratchProcessor : public PlainProcessor
     {
     public:
         ScratchProcessor()
@@ -70,59 +71,6 @@ namespace
                 return floatParameter->get();
 
             return (float) dynamic_cast<juce::AudioParameterInt&> (*parameter).get();
-        }
-
-        const juce::String getName() const override
-        {
-            return "scratch";
-        }
-        void prepareToPlay (double, int) override
-        {
-        }
-        void releaseResources() override
-        {
-        }
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
-        {
-        }
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override
-        {
-            return 0.0;
-        }
-        bool acceptsMidi() const override
-        {
-            return false;
-        }
-        bool producesMidi() const override
-        {
-            return false;
-        }
-        juce::AudioProcessorEditor* createEditor() override
-        {
-            return nullptr;
-        }
-        bool hasEditor() const override
-        {
-            return false;
-        }
-        int getNumPrograms() override
-        {
-            return 1;
-        }
-        int getCurrentProgram() override
-        {
-            return 0;
-        }
-        void setCurrentProgram (int) override
-        {
-        }
-        const juce::String getProgramName (int) override
-        {
-            return {};
-        }
-        void changeProgramName (int, const juce::String&) override
-        {
         }
 
         StateSettings settings;
