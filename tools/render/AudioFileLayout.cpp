@@ -243,7 +243,7 @@ namespace
 
         while (auto chunk = chunks.next())
         {
-            if (chunk->is ("ds64") && isRf64)
+            if (chunk->is ("ds64") && isRf64 && !ds64DataBytes)
             {
                 std::uint8_t body[16];
                 chunks.readBody (*chunk, body, 16, "ds64");
