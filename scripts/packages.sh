@@ -23,6 +23,8 @@ KRELLFORM_TEST_PACKAGES=(
     xvfb openbox xdotool x11-apps x11-utils imagemagick
     # Plug-in folders and small disks staged in a private mount namespace.
     util-linux mount
+    # The render tool's system calls, which must reach for no X display.
+    strace
     # The standalone application on a private JACK server (jackd2, above): the headers
     # of the test's own JACK client.
     libjack-jackd2-dev

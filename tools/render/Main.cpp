@@ -9,6 +9,7 @@
 #include "InputFile.h"
 #include "InterruptCleanup.h"
 #include "KrellformIdentity.h"
+#include "NoDisplay.h"
 #include "OutputClashes.h"
 #include "OutputFile.h"
 #include "ParameterUnits.h"
@@ -175,6 +176,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    stayAwayFromDisplays();
     removeUnfinishedFilesOnInterrupt();
     juce::ScopedJuceInitialiser_GUI framework;
     SilentLogger silentLogger;
