@@ -1,6 +1,7 @@
 // krellform-render: renders audio through the Krellform plug-in, hosted as a DAW hosts
 // it. See renderUsage for the command line.
 
+#include "ChannelPairs.h"
 #include "DefaultPlugin.h"
 #include "DemonstrationSignal.h"
 #include "FileIdentity.h"
@@ -110,16 +111,21 @@ namespace
         if (plot && renders)
             SettingsPlot::requireSampleRate (source->getSampleRate());
 
-        if (renders)
-            plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
-        else
-            plugin.prepare (2, creationSampleRate, options.blockSize);
+        const auto numChannels = renders ? source->getNumChannels() : 2;
+        const auto sampleRate = renders ? source->getSampleRate() : creationSampleRate;
 
-        if (processorBlock)
-            plugin.loadProcessorBlock (*processorBlock);
+        // Prepared for its channels, then given the state and every setting.
+        const auto setUp = [&] (HostedPlugin& instance, const ParameterRanges& instanceRanges, int instanceChannels) {
+            instance.prepare (instanceChannels, sampleRate, options.blockSize);
 
-        for (const auto& setting : options.settings)
-            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+            if (processorBlock)
+                instance.loadProcessorBlock (*processorBlock);
+
+            for (const auto& setting : options.settings)
+                setParameterInOwnUnits (instance.getInstance(), instanceRanges, setting.id, setting.value);
+        };
+
+        setUp (plugin, ranges, std::min (numChannels, ChannelPairs::channelsPerInstance));
 
         if (options.showInfo)
             printPluginInfo (plugin, ranges, messages);
@@ -142,6 +148,11 @@ namespace
         if (options.saveStateFile)
             stateOutput.emplace (*options.saveStateFile);
 
+        ChannelPairs instances (plugin, numChannels, [&] (int instanceChannels) {
+            auto another = std::make_unique<HostedPlugin> (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
+            setUp (*another, readParameterRanges (another->getInstance()), instanceChannels);
+            return another;
+        });
         OutputFile output (options.outputFile, options.format, options.dither, source->getSampleRate(),
                            source->getNumChannels(), source->getLengthInFrames());
         RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
@@ -150,8 +161,8 @@ namespace
         if (plot)
             spectra.emplace (source->getSampleRate());
 
-        render (plugin, *source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
-        plugin.release();
+        render (instances, *source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+        instances.release();
 
         if (stateOutput)
             writeStateFile (*stateOutput, plugin.saveState());
