@@ -172,7 +172,7 @@ namespace
 
         if (encoding.kind != Kind::signedInteger || containerBytes > 4)
         {
-            const auto kind = encoding.kind == Kind::floatingPoint    ? "float "
+            const auto kind = encoding.kind == Kind::floatingPoint     ? "float "
                               : encoding.kind == Kind::unsignedInteger ? "unsigned "
                                                                        : "";
             unreadable ("its block alignment puts " + juce::String (bitsPerSample) + "-bit " + kind + "samples in "

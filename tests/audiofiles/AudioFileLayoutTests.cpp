@@ -192,8 +192,15 @@ TEST (AudioFileLayout, ReadsSamplesInLargerContainersExactly)
 TEST (AudioFileLayout, RoundsTheSampleRateToWholeHertz)
 {
     for (const auto& [stated, rendered] : std::vector<std::pair<double, double>> {
-             { 8000.0, 8000.0 }, { 44100.0, 44100.0 }, { 22050.75, 22051.0 }, { 22050.5, 22051.0 }, { 22050.25, 22050.0 },
-             { 47999.9999, 48000.0 }, { 1.4, 1.0 }, { 192000.0, 192000.0 }, { 2147483647.0, 2147483647.0 } })
+             { 8000.0, 8000.0 },
+             { 44100.0, 44100.0 },
+             { 22050.75, 22051.0 },
+             { 22050.5, 22051.0 },
+             { 22050.25, 22050.0 },
+             { 47999.9999, 48000.0 },
+             { 1.4, 1.0 },
+             { 192000.0, 192000.0 },
+             { 2147483647.0, 2147483647.0 } })
     {
         const auto read = readAudioFileBytes (aiffFile ("AIFF", { aiffCommon (1, 1, 8, stated), aiffSound ({ 0 }) }));
         EXPECT_EQ (read.layout.sampleRate, rendered) << stated;

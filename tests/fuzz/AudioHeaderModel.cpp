@@ -32,8 +32,7 @@ namespace
 
     int aiffSampleBytes (const std::uint8_t* compression, int bits)
     {
-        for (const auto& [name, bytes] : { std::pair { "in24", 3 }, { "23ni", 3 }, { "in32", 4 }, { "42ni", 4 },
-                                           { "fl32", 4 }, { "FL32", 4 }, { "fl64", 8 }, { "FL64", 8 } })
+        for (const auto& [name, bytes] : { std::pair { "in24", 3 }, { "23ni", 3 }, { "in32", 4 }, { "42ni", 4 }, { "fl32", 4 }, { "FL32", 4 }, { "fl64", 8 }, { "FL64", 8 } })
             if (std::memcmp (compression, name, 4) == 0)
                 return bytes;
 
@@ -70,7 +69,8 @@ AudioHeaderModel modelOfHeader (const std::uint8_t* file, std::size_t size)
             if (!isAiff && chunk.size == 0xffffffff)
             {
                 const auto ds64Read = ds64.body >= 0 && ds64.body + 16 <= static_cast<std::int64_t> (size);
-                data.size = !isRf64 ? size - at - 8 : ds64Read ? numberAt (file + ds64.body + 8, 8, false) : 0;
+                data.size = !isRf64 ? size - at - 8 : ds64Read ? numberAt (file + ds64.body + 8, 8, false)
+                                                               : 0;
                 next = std::min<std::uint64_t> (data.size, size) + (data.size & 1);
             }
         }
@@ -83,7 +83,9 @@ AudioHeaderModel modelOfHeader (const std::uint8_t* file, std::size_t size)
 
     const auto isAifc = isAiff && std::memcmp (file + 8, "AIFC", 4) == 0;
 
-    if (format.body < 0 || format.body + (isAifc ? 22 : isAiff ? 18 : 16) > static_cast<std::int64_t> (size))
+    if (format.body < 0 || format.body + (isAifc ? 22 : isAiff ? 18
+                                                               : 16)
+                               > static_cast<std::int64_t> (size))
         return model;
 
     const auto* header = file + format.body;

@@ -44,7 +44,8 @@ namespace
             if (names.isEmpty())
                 continue;
 
-            out << '\n' << parameterKey (*parameter) << ":";
+            out << '\n';
+            out << parameterKey (*parameter) << ":";
 
             for (int choice = 0; choice < names.size(); ++choice)
                 out << (choice == 0 ? " " : ", ") << choice << " " << names[choice];
