@@ -23,15 +23,6 @@ namespace
         *out << testCase.name;
     }
 
-    std::vector<BuiltDeliverable> hostedFormats()
-    {
-        std::vector<BuiltDeliverable> formats { { "Vst3", builtVst3, "VST3" }, { "Vst2", builtVst2, "VST" } };
-#ifdef KRELLFORM_BUILT_LV2
-        formats.push_back ({ "Lv2", builtLv2, "LV2" });
-#endif
-        return formats;
-    }
-
     constexpr int numFrames = 3000;
 
     juce::AudioBuffer<float> channelOf (const juce::AudioBuffer<float>& audio, int channel)
@@ -95,7 +86,7 @@ TEST_P (RenderToolChannels, RendersEachChannelAsItsMonoRender)
 
 INSTANTIATE_TEST_SUITE_P (
     FormatsAndCounts, RenderToolChannels,
-    testing::Combine (testing::ValuesIn (hostedFormats()),
+    testing::Combine (testing::ValuesIn (builtPluginFormats()),
                       testing::Values (ChannelsCase { "Three", 3, { 0, 1, 2 } }, ChannelsCase { "Six", 6, { 0, 1, 2, 3, 4, 5 } },
                                        ChannelsCase { "SixtyFour", 64, { 0, 1, 34, 63 } })),
     [] (const auto& param) { return std::string (std::get<0> (param.param).name) + std::get<1> (param.param).name; });

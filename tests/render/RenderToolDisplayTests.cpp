@@ -29,15 +29,6 @@ namespace
         { "OverTcp", { "env", "DISPLAY=localhost:0" } },
     };
 
-    std::vector<BuiltDeliverable> hostedFormats()
-    {
-        std::vector<BuiltDeliverable> formats { { "Vst3", builtVst3, "VST3" }, { "Vst2", builtVst2, "VST" } };
-#ifdef KRELLFORM_BUILT_LV2
-        formats.push_back ({ "Lv2", builtLv2, "LV2" });
-#endif
-        return formats;
-    }
-
     // The connect() calls strace recorded that reach for an X server: its sockets by path
     // or in the abstract namespace, or its TCP ports from 6000.
     juce::StringArray displayConnections (const juce::File& straceLog)
@@ -76,7 +67,7 @@ TEST_P (RenderToolDisplay, OpensNoConnection)
 }
 
 INSTANTIATE_TEST_SUITE_P (FormatsAndDisplays, RenderToolDisplay,
-                          testing::Combine (testing::ValuesIn (hostedFormats()), testing::ValuesIn (displays)),
+                          testing::Combine (testing::ValuesIn (builtPluginFormats()), testing::ValuesIn (displays)),
                           [] (const auto& param) {
                               return std::string (std::get<0> (param.param).name) + std::get<1> (param.param).name;
                           });
