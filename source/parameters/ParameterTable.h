@@ -22,6 +22,24 @@ enum class ChainUnit
     modeNumber // a FilterMode
 };
 
+// The unit as written after a number; none for the mode number, whose values have names.
+inline constexpr const char* unitSymbolOf (ChainUnit unit)
+{
+    switch (unit)
+    {
+        case ChainUnit::percent:
+            return "%";
+        case ChainUnit::decibels:
+            return "dB";
+        case ChainUnit::hertz:
+            return "Hz";
+        case ChainUnit::modeNumber:
+            break;
+    }
+
+    return "";
+}
+
 // The saved state's versions, counted from the first. Whatever a version adds to the
 // block (a parameter row here, or a setting of StateSettings.h) says which version first
 // wrote it. A block that lacks an attribute restores 0 for what the first version wrote,
