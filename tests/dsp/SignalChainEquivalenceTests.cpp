@@ -272,14 +272,14 @@ TEST (SignalChainEquivalence, SameBitsAtChunkEdges)
                                 KrellformAudioProcessor processor;
                                 ReferenceChain reference;
                                 prepareBoth (processor, reference, numChannels, 48000.0, prepared);
-                                intParameterOf (processor, ParameterIndex::filterMode) = mode;
-                                intParameterOf (processor, ParameterIndex::tone) = tone;
-                                intParameterOf (processor, ParameterIndex::tonePost) = 5000;
-                                floatParameterOf (processor, ParameterIndex::drive) = 12.0f;
-                                floatParameterOf (processor, ParameterIndex::drive2) = 12.0f;
-                                floatParameterOf (processor, ParameterIndex::symmetry) = 37.5f;
-                                floatParameterOf (processor, ParameterIndex::mix) = 50.0f;
-                                floatParameterOf (processor, ParameterIndex::gainIn) = bad.inputGainDb;
+                                setParameters (processor, { { ParameterIndex::filterMode, (float) mode },
+                                                            { ParameterIndex::tone, (float) tone },
+                                                            { ParameterIndex::tonePost, 5000.0f },
+                                                            { ParameterIndex::drive, 12.0f },
+                                                            { ParameterIndex::drive2, 12.0f },
+                                                            { ParameterIndex::symmetry, 37.5f },
+                                                            { ParameterIndex::mix, 50.0f },
+                                                            { ParameterIndex::gainIn, bad.inputGainDb } });
 
                                 for (int blockIndex = 0; blockIndex < 3; ++blockIndex)
                                 {

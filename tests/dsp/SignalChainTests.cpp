@@ -254,14 +254,14 @@ namespace
 
     void setEverythingOn (KrellformAudioProcessor& p, int mode)
     {
-        intParameterOf (p, ParameterIndex::filterMode) = mode;
-        floatParameterOf (p, ParameterIndex::mix) = 70.0f;
-        floatParameterOf (p, ParameterIndex::gainIn) = 6.0f;
-        floatParameterOf (p, ParameterIndex::drive) = 6.0f;
-        floatParameterOf (p, ParameterIndex::drive2) = 12.0f;
-        floatParameterOf (p, ParameterIndex::symmetry) = 40.0f;
-        intParameterOf (p, ParameterIndex::tone) = 300;
-        intParameterOf (p, ParameterIndex::tonePost) = 3000;
+        setParameters (p, { { ParameterIndex::filterMode, (float) mode },
+                            { ParameterIndex::mix, 70.0f },
+                            { ParameterIndex::gainIn, 6.0f },
+                            { ParameterIndex::drive, 6.0f },
+                            { ParameterIndex::drive2, 12.0f },
+                            { ParameterIndex::symmetry, 40.0f },
+                            { ParameterIndex::tone, 300.0f },
+                            { ParameterIndex::tonePost, 3000.0f } });
     }
 }
 
