@@ -2,7 +2,8 @@
 // filter mode and block size; beside it the first scalar chain on the same settings, the
 // same per-sample arithmetic as one plain loop, and the floor: the two tone filters'
 // recursions of both channels alone, which no form of the chain can skip, both as plain
-// scalar code and as the chain runs them, in one four-lane vector.
+// scalar code and as the chain runs them, in one four-lane vector. Every case streams
+// white noise or the demonstration music block after block.
 
 #include "BenchSignals.h"
 #include "BiquadLanes.h"
@@ -34,13 +35,13 @@ namespace
         engageBothDrives (processor, static_cast<int> (state.range (0)));
         processor.prepareToPlay (sampleRate, blockSize);
 
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -58,12 +59,12 @@ namespace
         ReferenceChain chain;
         chain.prepare (settings, sampleRate, blockSize);
 
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             chain.process (settings, buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -95,7 +96,7 @@ namespace
     void scalarFloorKernel (benchmark::State& state)
     {
         const auto blockSize = static_cast<int> (state.range (1));
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         const DefaultLegacyPair filters;
@@ -105,7 +106,7 @@ namespace
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             float* samples[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
 
             for (int i = 0; i < blockSize; ++i)
@@ -159,7 +160,7 @@ namespace
     {
         constexpr auto chunk = SignalChain::framesPerChunk;
         const auto blockSize = static_cast<int> (state.range (1));
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         const DefaultDesigns designs (mode);
@@ -172,7 +173,7 @@ namespace
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             auto* left = buffer.getWritePointer (0);
             auto* right = buffer.getWritePointer (1);
 
@@ -217,7 +218,7 @@ namespace
     void bareKernel (benchmark::State& state)
     {
         const auto blockSize = static_cast<int> (state.range (1));
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         const DefaultLegacyPair filters;
@@ -230,7 +231,7 @@ namespace
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
 
             for (int channel = 0; channel < 2; ++channel)
             {
@@ -255,24 +256,37 @@ namespace
         setSamplesProcessed (state, blockSize);
     }
 
-    void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
+    // Each mode (or the legacy one alone) at each block size, on each input.
+    void casesOf (benchmark::internal::Benchmark* benchmark, std::initializer_list<int> blockSizes, bool legacyOnly = false)
     {
         for (const auto& mode : filterModes)
-            for (int blockSize : { 32, 512, 4096 })
-                benchmark->Args ({ parameterValueOf (mode.mode), blockSize });
+            for (int blockSize : blockSizes)
+                for (auto input : { BenchInput::noise, BenchInput::music })
+                    if (!legacyOnly || mode.mode == FilterMode::legacy)
+                        benchmark->Args ({ parameterValueOf (mode.mode), blockSize, static_cast<int> (input) });
+
+        benchmark->ArgNames ({ "mode", "block", "input" });
+    }
+
+    void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
+    {
+        casesOf (benchmark, { 32, 512, 4096 });
     }
 
     // Whole chunks only: the floor kernel has no partial chunk to handle.
     void floorBlockSizesAndModes (benchmark::internal::Benchmark* benchmark)
     {
-        for (const auto& mode : filterModes)
-            for (int blockSize : { 32, 64, 512, 4096 })
-                benchmark->Args ({ parameterValueOf (mode.mode), blockSize });
+        casesOf (benchmark, { 32, 64, 512, 4096 });
+    }
+
+    void legacyBlockSizes (benchmark::internal::Benchmark* benchmark)
+    {
+        casesOf (benchmark, { 32, 512, 4096 }, true);
     }
 }
 
-BENCHMARK (processBlock)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
-BENCHMARK (referenceChain)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
-BENCHMARK (scalarFloorKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });
-BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes)->ArgNames ({ "mode", "block" });
-BENCHMARK (bareKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });
+BENCHMARK (processBlock)->Apply (blockSizesAndModes);
+BENCHMARK (referenceChain)->Apply (blockSizesAndModes);
+BENCHMARK (scalarFloorKernel)->Apply (legacyBlockSizes);
+BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes);
+BENCHMARK (bareKernel)->Apply (legacyBlockSizes);
