@@ -154,7 +154,8 @@ namespace
 
     // The four recursions (high-pass and low-pass, left and right) in one four-lane vector,
     // the low-pass fed from the high-pass one chunk behind, and nothing else: the legacy
-    // mode only adds the rounding of tiny outputs.
+    // mode only adds the watch for outputs due to be rounded (the chain redoes a chunk
+    // rounded only when one was).
     template <bool legacy>
     void fourLaneFloorKernel (benchmark::State& state, FilterMode mode)
     {
@@ -186,7 +187,8 @@ namespace
                     BiquadLanes::interleave (left + start, right + start, highPassIn, chunk);
 
                 const auto before = memory;
-                BiquadLanes::runFrames<legacy, false> (coefficients, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, chunk);
+                BiquadLanes::runFrames<legacy ? BiquadLanes::TinyOutputs::watched : BiquadLanes::TinyOutputs::kept, false> (
+                    coefficients, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, chunk);
 
                 if (!highPassRuns || !lowPassRuns)
                     BiquadLanes::keepInactiveLanes (memory, before, highPassRuns ? highPassLanes : ~highPassLanes);

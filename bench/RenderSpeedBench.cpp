@@ -100,14 +100,14 @@ namespace
         state.counters["times_real_time"] = benchmark::Counter (seconds, benchmark::Counter::kIsIterationInvariantRate);
     }
 
-    void renderTool (benchmark::State& state)
+    void renderByTool (benchmark::State& state)
     {
         const auto& files = renderFolder();
         timeRuns (state, { KRELLFORM_RENDER_TOOL, "--set", "drive=12", "--set", "drive2=12",
                            files.input().getFullPathName(), files.output().getFullPathName() });
     }
 
-    void soxRender (benchmark::State& state)
+    void renderBySox (benchmark::State& state)
     {
         const auto& files = renderFolder();
         timeRuns (state, { "sox", files.input().getFullPathName(), files.output().getFullPathName(),
@@ -115,5 +115,5 @@ namespace
     }
 }
 
-BENCHMARK (renderTool)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
-BENCHMARK (soxRender)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+BENCHMARK (renderByTool)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+BENCHMARK (renderBySox)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
