@@ -7,6 +7,7 @@
 
 #include "BenchSignals.h"
 #include "BiquadLanes.h"
+#include "ExactArctangent.h"
 #include "KrellformAudioProcessor.h"
 #include "ParameterTable.h"
 #include "ReferenceChain.h"
@@ -155,8 +156,10 @@ namespace
     // The four recursions (high-pass and low-pass, left and right) in one four-lane vector,
     // the low-pass fed from the high-pass one chunk behind, and nothing else: the legacy
     // mode only adds the watch for outputs due to be rounded (the chain redoes a chunk
-    // rounded only when one was).
-    template <bool legacy>
+    // rounded only when one was). With the arctangent, the bound: the work no form of the
+    // chain can skip while every sample needs its arctangent, each chunk's high-pass
+    // outputs through it on their way to the low-pass.
+    template <bool legacy, bool withArctangent>
     void fourLaneFloorKernel (benchmark::State& state, FilterMode mode)
     {
         constexpr auto chunk = SignalChain::framesPerChunk;
@@ -193,6 +196,9 @@ namespace
                 if (!highPassRuns || !lowPassRuns)
                     BiquadLanes::keepInactiveLanes (memory, before, highPassRuns ? highPassLanes : ~highPassLanes);
 
+                if (withArctangent && highPassRuns)
+                    ExactArctangent::ofSpan (highPassOut, 2 * chunk);
+
                 if (lowPassRuns)
                     BiquadLanes::deinterleave (lowPassOut, left + start - chunk, right + start - chunk, chunk);
 
@@ -205,14 +211,25 @@ namespace
         setSamplesProcessed (state, blockSize);
     }
 
-    void floorKernel (benchmark::State& state)
+    template <bool withArctangent>
+    void floorOrBoundKernel (benchmark::State& state)
     {
         const auto mode = filterModeOf (static_cast<int> (state.range (0)));
 
         if (mode == FilterMode::legacy)
-            fourLaneFloorKernel<true> (state, mode);
+            fourLaneFloorKernel<true, withArctangent> (state, mode);
         else
-            fourLaneFloorKernel<false> (state, mode);
+            fourLaneFloorKernel<false, withArctangent> (state, mode);
+    }
+
+    void floorKernel (benchmark::State& state)
+    {
+        floorOrBoundKernel<false> (state);
+    }
+
+    void boundKernel (benchmark::State& state)
+    {
+        floorOrBoundKernel<true> (state);
     }
 
     // The chain's per-sample work for mode 0 at the default tone settings, without the
@@ -291,4 +308,5 @@ BENCHMARK (processBlock)->Apply (blockSizesAndModes);
 BENCHMARK (referenceChain)->Apply (blockSizesAndModes);
 BENCHMARK (scalarFloorKernel)->Apply (legacyBlockSizes);
 BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes);
+BENCHMARK (boundKernel)->Apply (floorBlockSizesAndModes);
 BENCHMARK (bareKernel)->Apply (legacyBlockSizes);
