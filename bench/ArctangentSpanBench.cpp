@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace
 {
     void arctangentSpan (benchmark::State& state, const ArctangentSpanCopy& copy)

@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 // What a case feeds: white noise, or the render tool's demonstration music (stereo, peaking
 // at -6 dBFS; a case with more channels than it has repeats them), as the "input" argument
 // of a case.

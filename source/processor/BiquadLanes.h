@@ -137,8 +137,8 @@ namespace BiquadLanes
     // element-wise work in the time the recursions wait on their last step.
     template <TinyOutputs tiny, bool checkFinite, typename OnHighPassOut>
     __attribute__ ((always_inline)) inline Witness runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
-                                                           const float* lowPassIn, float* highPassOut, float* lowPassOut,
-                                                           int numFrames, OnHighPassOut&& onHighPassOut) noexcept
+                                                              const float* lowPassIn, float* highPassOut, float* lowPassOut,
+                                                              int numFrames, OnHighPassOut&& onHighPassOut) noexcept
     {
         auto m = memory;
         Witness witness;
@@ -162,7 +162,7 @@ namespace BiquadLanes
                                                               int numFrames) noexcept
     {
         return runFrames<tiny, checkFinite> (c, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, numFrames,
-                                                   [] (Four out) { return out; });
+                                             [] (Four out) { return out; });
     }
 
     // The memories of the lanes not in active put back as they were.

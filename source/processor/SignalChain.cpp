@@ -213,7 +213,7 @@ namespace
         }
         else
         {
-            witness = runFrames<legacy ? TinyOutputs::watched : TinyOutputs::kept, false> (c, memory, frames, first, numFrames, drive);
+            witness = runFrames < legacy ? TinyOutputs::watched : TinyOutputs::kept, false > (c, memory, frames, first, numFrames, drive);
 
             if (legacy && anyLane (BiquadLanes::snapWasDue (witness) & active))
             {

@@ -27,6 +27,25 @@ namespace
         return std::isnan (value) ? 0x7fc00000 : FloatBits::of (value);
     }
 
+    // One block through the processor and through the reference chain.
+    testing::AssertionResult sameBitsFromBoth (KrellformAudioProcessor& processor, ReferenceChain& reference,
+                                               const juce::AudioBuffer<float>& input)
+    {
+        juce::AudioBuffer<float> expected (input), actual (input);
+        reference.process (processor, expected);
+        juce::MidiBuffer midi;
+        processor.processBlock (actual, midi);
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                if (bitsOf (actual.getSample (channel, i)) != bitsOf (expected.getSample (channel, i)))
+                    return testing::AssertionFailure() << "channel " << channel << " sample " << i << ": "
+                                                       << actual.getSample (channel, i) << " for "
+                                                       << expected.getSample (channel, i);
+
+        return testing::AssertionSuccess();
+    }
+
     // Every parameter from values at and near the edges of its range; "tiny" drives are the
     // smallest that still switch a clipper on. A new draw for every block, so changes of
     // mode, tone and the like between blocks are covered too.
@@ -294,15 +313,7 @@ TEST (SignalChainEquivalence, SameBitsAtChunkEdges)
                                                 input.setSample ((int) k % numChannels, frame, bad.value);
                                         }
 
-                                    juce::AudioBuffer<float> expected (input), actual (input);
-                                    reference.process (processor, expected);
-                                    juce::MidiBuffer midi;
-                                    processor.processBlock (actual, midi);
-
-                                    for (int channel = 0; channel < numChannels; ++channel)
-                                        for (int i = 0; i < length; ++i)
-                                            ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
-                                                << "block " << blockIndex << ", channel " << channel << " sample " << i;
+                                    ASSERT_TRUE (sameBitsFromBoth (processor, reference, input)) << "block " << blockIndex;
                                 }
                             }
 }
@@ -357,15 +368,7 @@ TEST (SignalChainEquivalence, SameBitsAroundTheLegacyRounding)
                         for (int i = 0; i < blockSize; ++i)
                             input.setSample (channel, i, fade.level (channel, blockIndex * blockSize + i) * unit (generator));
 
-                    juce::AudioBuffer<float> expected (input), actual (input);
-                    reference.process (processor, expected);
-                    juce::MidiBuffer midi;
-                    processor.processBlock (actual, midi);
-
-                    for (int channel = 0; channel < numChannels; ++channel)
-                        for (int i = 0; i < blockSize; ++i)
-                            ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
-                                << "block " << blockIndex << ", channel " << channel << " sample " << i;
+                    ASSERT_TRUE (sameBitsFromBoth (processor, reference, input)) << "block " << blockIndex;
                 }
             }
 }

@@ -33,8 +33,8 @@ namespace
         const auto lower = Floats {} - fullScale, upper = Floats {} + (fullScale - 1);
         const auto aboveLower = scaled < lower ? lower : scaled;
         const auto clipped = aboveLower > upper ? upper : aboveLower;
-        const auto truncated = __builtin_convertvector (scaled == scaled ? clipped : Floats {}, Codes);
-        const auto fraction = clipped - __builtin_convertvector (truncated, Floats);
+        const auto truncated = __builtin_convertvector(scaled == scaled ? clipped : Floats {}, Codes);
+        const auto fraction = clipped - __builtin_convertvector(truncated, Floats);
         return truncated - (fraction >= 0.5f) + (fraction <= -0.5f);
     }
 

@@ -35,5 +35,4 @@ private:
     double fullScale;
     std::optional<TpdfDither> dither;
     std::vector<std::int32_t> codes; // a block's integer samples, channel after channel
-
 };
