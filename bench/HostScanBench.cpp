@@ -5,6 +5,8 @@
 // them Debian's mda-lv2 Overdrive, scanned the same way:
 //   krellform_bench --benchmark_filter=hostScan --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 
+#include "PeerPlugin.h"
+
 #include <juce_core/juce_core.h>
 
 #include <benchmark/benchmark.h>
@@ -22,7 +24,8 @@ namespace
         {
             juce::ChildProcess child;
 
-            if (!child.start (command))
+            // Its standard output alone: the framework's hosting logs to the error stream.
+            if (!child.start (command, juce::ChildProcess::wantStdOut))
             {
                 state.SkipWithError ("cannot start the scanning process");
                 return;
@@ -59,7 +62,7 @@ namespace
 
     void hostScanPeer (benchmark::State& state)
     {
-        scan (state, "/usr/lib/lv2/mda.lv2", "/usr/lib/lv2/mda.lv2/Overdrive.so", "http://drobilla.net/plugins/mda/Overdrive");
+        scan (state, PeerPlugin::bundle, PeerPlugin::library, PeerPlugin::uri);
     }
 }
 

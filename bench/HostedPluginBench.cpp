@@ -9,6 +9,7 @@
 #include "BenchSignals.h"
 #include "HostedPlugin.h"
 #include "HostingError.h"
+#include "PeerPlugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,6 @@
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    const juce::File peerBundle ("/usr/lib/lv2/mda.lv2");
-    const juce::String peerUri = "http://drobilla.net/plugins/mda/Overdrive";
 
     // Played live, as a host plays it; null (and the case skipped) when it does not load.
     std::unique_ptr<HostedPlugin> load (benchmark::State& state, const juce::File& file, int blockSize,
@@ -122,7 +121,7 @@ namespace
         const juce::ScopedJuceInitialiser_GUI messageManager;
         const auto blockSize = static_cast<int> (state.range (0));
 
-        if (const auto plugin = load (state, peerBundle, blockSize, peerUri))
+        if (const auto plugin = load (state, juce::File (PeerPlugin::bundle), blockSize, PeerPlugin::uri))
             run (state, *plugin, blockSize, benchInputOf (state, 1));
     }
 
