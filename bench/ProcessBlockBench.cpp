@@ -158,7 +158,10 @@ namespace
     // mode only adds the watch for outputs due to be rounded (the chain redoes a chunk
     // rounded only when one was). With the arctangent, the bound: the work no form of the
     // chain can skip while every sample needs its arctangent, each chunk's high-pass
-    // outputs through it on their way to the low-pass.
+    // outputs driven (hard clip at 12 dB, then 12 dB more, as the chain applies them while
+    // it stores them) and through the arctangent on their way to the low-pass.
+    const float drive = juce::Decibels::decibelsToGain (12.0f);
+
     template <bool legacy, bool withArctangent>
     void fourLaneFloorKernel (benchmark::State& state, FilterMode mode)
     {
@@ -191,7 +194,15 @@ namespace
 
                 const auto before = memory;
                 BiquadLanes::runFrames<legacy ? BiquadLanes::TinyOutputs::watched : BiquadLanes::TinyOutputs::kept, false> (
-                    coefficients, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, chunk);
+                    coefficients, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, chunk, [] (BiquadLanes::Four out) {
+                        if constexpr (!withArctangent)
+                            return out;
+
+                        const auto one = BiquadLanes::Four {} + 1.0f, minusOne = -one;
+                        const auto driven = out * drive;
+                        const auto belowOne = one < driven ? one : driven;
+                        return (minusOne > belowOne ? minusOne : belowOne) * drive;
+                    });
 
                 if (!highPassRuns || !lowPassRuns)
                     BiquadLanes::keepInactiveLanes (memory, before, highPassRuns ? highPassLanes : ~highPassLanes);
