@@ -1,6 +1,7 @@
 // krellform-render: renders audio through the Krellform plug-in, hosted as a DAW hosts
 // it. See renderUsage for the command line.
 
+#include "ChannelPairs.h"
 #include "DefaultPlugin.h"
 #include "DemonstrationSignal.h"
 #include "FileIdentity.h"
@@ -9,6 +10,7 @@
 #include "InputFile.h"
 #include "InterruptCleanup.h"
 #include "KrellformIdentity.h"
+#include "NoDisplay.h"
 #include "OutputClashes.h"
 #include "OutputFile.h"
 #include "ParameterUnits.h"
@@ -69,6 +71,82 @@ namespace
         return error.exitCode();
     }
 
+    // The plug-in as the run asks for it: the state file's block, then each --set in turn.
+    void configure (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
+                    const RenderOptions& options)
+    {
+        if (processorBlock)
+            plugin.loadProcessorBlock (*processorBlock);
+
+        for (const auto& setting : options.settings)
+            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+    }
+
+    // The first instance configured; --info shows the outcome.
+    void setUp (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
+                const RenderOptions& options, std::ostream& messages)
+    {
+        configure (plugin, ranges, processorBlock, options);
+
+        if (options.showInfo)
+            printPluginInfo (plugin, ranges, messages);
+    }
+
+    // No input and output: at most the plot, measured at the rate plug-ins are created at.
+    int plotWithoutRendering (HostedPlugin& plugin, std::optional<SettingsPlot>& plot, const RenderOptions& options,
+                              std::ostream& messages)
+    {
+        if (plot)
+        {
+            plugin.release();
+            plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
+            plot->commit();
+            messages << plot->describe() << std::endl;
+        }
+
+        return 0;
+    }
+
+    // The first instance gives the saved state and the plot; all of them render.
+    int renderToOutput (HostedPlugin& plugin, ChannelPairs& instances, SignalSource& source, std::optional<SettingsPlot>& plot,
+                        const RenderOptions& options, std::ostream& messages)
+    {
+        std::optional<StagedFile> stateOutput;
+
+        if (options.saveStateFile)
+            stateOutput.emplace (*options.saveStateFile);
+
+        OutputFile output (options.outputFile, options.format, options.dither, source.getSampleRate(),
+                           source.getNumChannels(), source.getLengthInFrames());
+        RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source.getLengthInFrames(), source.getSampleRate());
+        std::optional<RenderSpectra> spectra;
+
+        if (plot)
+            spectra.emplace (source.getSampleRate());
+
+        render (instances, source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+        instances.release();
+
+        if (stateOutput)
+            writeStateFile (*stateOutput, plugin.saveState());
+
+        // After the render, whose sound it must not change.
+        if (plot)
+        {
+            plot->draw (plugin, source.getSampleRate(), options.blockSize, &*spectra);
+            plot->commit();
+        }
+
+        output.commit();
+        messages << describeOutput (options, source) << (options.inputFile ? "" : " from the demonstration signal")
+                 << std::endl;
+
+        if (plot)
+            messages << plot->describe() << std::endl;
+
+        return 0;
+    }
+
     int run (const RenderOptions& options)
     {
         if (options.showHelp)
@@ -95,86 +173,40 @@ namespace
         const auto pluginFile = options.pluginFile ? *options.pluginFile : findDefaultPlugin();
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
         const auto ranges = readParameterRanges (plugin.getInstance());
-        const auto renders = options.outputFile != juce::File();
         // Staged first, so that a plot that cannot be written stops the run before it renders.
         std::optional<SettingsPlot> plot;
 
         if (options.plotFile)
             plot.emplace (*options.plotFile);
 
-        auto source = !renders            ? nullptr
-                      : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
-                                          : makeDemonstrationSignal();
+        if (options.outputFile == juce::File())
+        {
+            plugin.prepare (2, creationSampleRate, options.blockSize);
+            setUp (plugin, ranges, processorBlock, options, messages);
+            return plotWithoutRendering (plugin, plot, options, messages);
+        }
 
-        if (plot && renders)
+        const auto source = options.inputFile ? openInputFile (*options.inputFile, std::cerr) : makeDemonstrationSignal();
+
+        if (plot)
             SettingsPlot::requireSampleRate (source->getSampleRate());
 
-        if (renders)
-            plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
-        else
-            plugin.prepare (2, creationSampleRate, options.blockSize);
-
-        if (processorBlock)
-            plugin.loadProcessorBlock (*processorBlock);
-
-        for (const auto& setting : options.settings)
-            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
-
-        if (options.showInfo)
-            printPluginInfo (plugin, ranges, messages);
-
-        if (!renders)
-        {
-            if (plot)
-            {
-                plugin.release();
-                plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
-                plot->commit();
-                messages << plot->describe() << std::endl;
-            }
-
-            return 0;
-        }
-
-        std::optional<StagedFile> stateOutput;
-
-        if (options.saveStateFile)
-            stateOutput.emplace (*options.saveStateFile);
-
-        OutputFile output (options.outputFile, options.format, options.dither, source->getSampleRate(),
-                           source->getNumChannels(), source->getLengthInFrames());
-        RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
-        std::optional<RenderSpectra> spectra;
-
-        if (plot)
-            spectra.emplace (source->getSampleRate());
-
-        render (plugin, *source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
-        plugin.release();
-
-        if (stateOutput)
-            writeStateFile (*stateOutput, plugin.saveState());
-
-        // After the render, whose sound it must not change.
-        if (plot)
-        {
-            plot->draw (plugin, source->getSampleRate(), options.blockSize, &*spectra);
-            plot->commit();
-        }
-
-        output.commit();
-        messages << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
-                 << std::endl;
-
-        if (plot)
-            messages << plot->describe() << std::endl;
-
-        return 0;
+        plugin.prepare (std::min (source->getNumChannels(), ChannelPairs::channelsPerInstance), source->getSampleRate(),
+                        options.blockSize);
+        setUp (plugin, ranges, processorBlock, options, messages);
+        ChannelPairs instances (plugin, source->getNumChannels(), [&] (int numChannels) {
+            auto another = std::make_unique<HostedPlugin> (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
+            another->prepare (numChannels, source->getSampleRate(), options.blockSize);
+            configure (*another, readParameterRanges (another->getInstance()), processorBlock, options);
+            return another;
+        });
+        return renderToOutput (plugin, instances, *source, plot, options, messages);
     }
 }
 
 int main (int argc, char* argv[])
 {
+    stayAwayFromDisplays();
     removeUnfinishedFilesOnInterrupt();
     juce::ScopedJuceInitialiser_GUI framework;
     SilentLogger silentLogger;
