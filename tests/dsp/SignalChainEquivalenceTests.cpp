@@ -355,11 +355,11 @@ TEST (SignalChainEquivalence, SameBitsAroundTheLegacyRounding)
                 KrellformAudioProcessor processor;
                 ReferenceChain reference;
                 prepareBoth (processor, reference, numChannels, 48000.0, blockSize);
-                *processor.filterModeParam = 0;
-                *processor.toneParam = tone;
-                *processor.tonePostParam = 5000;
-                *processor.symmetryParam = 50.0f;
-                *processor.mixParam = 100.0f;
+                setParameters (processor, { { ParameterIndex::filterMode, 0.0f },
+                                            { ParameterIndex::tone, (float) tone },
+                                            { ParameterIndex::tonePost, 5000.0f },
+                                            { ParameterIndex::symmetry, 50.0f },
+                                            { ParameterIndex::mix, 100.0f } });
 
                 for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
                 {
