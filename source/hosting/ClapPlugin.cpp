@@ -279,6 +279,7 @@ ClapPlugin::ClapPlugin (const juce::File& moduleFile)
     audioPortsExtension = static_cast<const clap_plugin_audio_ports*> (extension (CLAP_EXT_AUDIO_PORTS));
     latencyExtension = static_cast<const clap_plugin_latency*> (extension (CLAP_EXT_LATENCY));
     timerExtension = static_cast<const clap_plugin_timer_support*> (extension (CLAP_EXT_TIMER_SUPPORT));
+    readPorts();
 }
 
 ClapPlugin::~ClapPlugin()
@@ -295,20 +296,17 @@ uint32_t ClapPlugin::getLatency() const noexcept
     return latencyExtension != nullptr && active ? latencyExtension->get (plugin) : 0;
 }
 
-uint32_t ClapPlugin::mainInputChannels() const noexcept
+void ClapPlugin::readPorts() noexcept
 {
-    return mainPortChannels (plugin, audioPortsExtension, true);
-}
-
-uint32_t ClapPlugin::mainOutputChannels() const noexcept
-{
-    return mainPortChannels (plugin, audioPortsExtension, false);
+    inputChannels = mainPortChannels (plugin, audioPortsExtension, true);
+    outputChannels = mainPortChannels (plugin, audioPortsExtension, false);
 }
 
 bool ClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames)
 {
     deactivate();
     calls.restartRequested = false;
+    readPorts();
     active = plugin->activate (plugin, sampleRate, minFrames, maxFrames);
 
     if (active)

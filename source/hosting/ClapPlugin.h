@@ -47,9 +47,16 @@ public:
     }
     uint32_t getLatency() const noexcept;
 
-    // The channels of the plug-in's first input and output ports, 0 without them.
-    uint32_t mainInputChannels() const noexcept;
-    uint32_t mainOutputChannels() const noexcept;
+    // The channels of the plug-in's first input and output ports, 0 without them, as the
+    // plug-in listed them on the main thread when it was created or last activated.
+    uint32_t mainInputChannels() const noexcept
+    {
+        return inputChannels;
+    }
+    uint32_t mainOutputChannels() const noexcept
+    {
+        return outputChannels;
+    }
 
     // Main thread.
     bool activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames);
@@ -116,6 +123,7 @@ private:
     bool isMainThread() const noexcept;
     // Records a call to a host function the plug-in may only make on the main thread.
     void expectMainThread (const char* function) noexcept;
+    void readPorts() noexcept;
 
     struct Module
     {
@@ -142,6 +150,7 @@ private:
     const clap_plugin_latency* latencyExtension = nullptr;
     const clap_plugin_timer_support* timerExtension = nullptr;
     std::vector<clap_id> timers;
+    uint32_t inputChannels = 0, outputChannels = 0;
     bool active = false, processing = false;
     double activeSampleRate = 0.0;
     uint32_t activeMinFrames = 0, activeMaxFrames = 0;

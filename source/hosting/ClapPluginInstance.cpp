@@ -214,6 +214,9 @@ void ClapPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
     preparedBlockSize = maxFrames;
     plugin->runMainThreadWork();
     reportLatency();
+    // Started here rather than in the first block: starting is the plug-in's moment to
+    // get ready, and need not be real-time safe in every plug-in.
+    plugin->startProcessing();
 }
 
 void ClapPluginInstance::releaseResources()

@@ -10,6 +10,11 @@ juce::String builtVst2()
     return KRELLFORM_BUILT_VST2;
 }
 
+juce::String builtClap()
+{
+    return KRELLFORM_BUILT_CLAP;
+}
+
 #ifdef KRELLFORM_BUILT_LV2
 juce::String builtLv2()
 {

@@ -7,6 +7,7 @@
 // The built deliverables, as this build tree made them.
 juce::String builtVst3();
 juce::String builtVst2();
+juce::String builtClap();
 // Only in trees that build the LV2 bundle.
 juce::String builtLv2();
 
