@@ -22,11 +22,7 @@ namespace
     // What the processor itself saves after restoring the known block.
     juce::MemoryBlock knownState()
     {
-        KrellformAudioProcessor processor;
-        StateBlocks::restore (processor, knownBlock);
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        return state;
+        return StateBlocks::savedAfterRestoring<KrellformAudioProcessor> (knownBlock);
     }
 
     juce::AudioBuffer<float> rendered (const juce::String& pluginFile, const juce::AudioBuffer<float>& input, int blockSize)
