@@ -221,9 +221,12 @@ const void* ClapPlugin::hostExtension (const clap_host*, const char* id) noexcep
     };
 
     const std::pair<const char*, const void*> extensions[] {
-        { CLAP_EXT_THREAD_CHECK, &threadCheck }, { CLAP_EXT_LOG, &log },
-        { CLAP_EXT_PARAMS, &params },           { CLAP_EXT_STATE, &state },
-        { CLAP_EXT_LATENCY, &latency },         { CLAP_EXT_AUDIO_PORTS, &audioPorts },
+        { CLAP_EXT_THREAD_CHECK, &threadCheck },
+        { CLAP_EXT_LOG, &log },
+        { CLAP_EXT_PARAMS, &params },
+        { CLAP_EXT_STATE, &state },
+        { CLAP_EXT_LATENCY, &latency },
+        { CLAP_EXT_AUDIO_PORTS, &audioPorts },
         { CLAP_EXT_TIMER_SUPPORT, &timerSupport }
     };
 

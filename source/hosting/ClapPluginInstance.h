@@ -58,12 +58,16 @@ public:
     {
         return 0;
     }
-    void setCurrentProgram (int) override {}
+    void setCurrentProgram (int) override
+    {
+    }
     const juce::String getProgramName (int) override
     {
         return {};
     }
-    void changeProgramName (int, const juce::String&) override {}
+    void changeProgramName (int, const juce::String&) override
+    {
+    }
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -29,8 +29,7 @@ void PrintTo (const BuiltDeliverable& deliverable, std::ostream* out)
 
 std::vector<BuiltDeliverable> builtPluginFormats()
 {
-    std::vector<BuiltDeliverable> formats { { "Vst3", builtVst3, "VST3" }, { "Vst2", builtVst2, "VST" },
-                                            { "Clap", builtClap, "CLAP" } };
+    std::vector<BuiltDeliverable> formats { { "Vst3", builtVst3, "VST3" }, { "Vst2", builtVst2, "VST" }, { "Clap", builtClap, "CLAP" } };
 #ifdef KRELLFORM_BUILT_LV2
     formats.push_back ({ "Lv2", builtLv2, "LV2" });
 #endif
