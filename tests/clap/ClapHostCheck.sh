@@ -53,11 +53,21 @@ playing()
 }
 eventually playing || fail "the host's outputs never reached the playback ports: $(cat "$work/host.log")"
 
-# The host's main window: the top window of its class in the window manager's frame.
+# The host's main window: of the windows of its class (its menu bar and the editor's
+# among them), the largest.
 find_window()
 {
-    xwininfo -root -tree 2>/dev/null | awk '/"Clap Host": \("clap-host" "Clap Host"\)/ { print $1; found = 1; exit } END { exit !found }'
+    xwininfo -root -tree 2>/dev/null | awk '
+        /"Clap Host": \("clap-host" "Clap Host"\)/ {
+            for (i = 1; i <= NF; ++i)
+                if ($i ~ /^[0-9]+x[0-9]+\+/) {
+                    split ($i, size, /[x+]/)
+                    if (size[1] * size[2] > largest) { largest = size[1] * size[2]; window = $1 }
+                }
+        }
+        END { if (window == "") exit 1; print window }'
 }
+
 eventually find_window > /dev/null || fail "no window of the host's: $(cat "$work/host.log")"
 
 # The editor's title region, at the scale it opens at, somewhere in the host's window.
