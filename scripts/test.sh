@@ -129,7 +129,7 @@ package_check()
     local build="$root/build/test"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build" --parallel "$jobs" --target \
-        Krellform_VST3 Krellform_VST Krellform_LV2 krellform-render krellform_man_page krellform_changelog \
+        Krellform_VST3 Krellform_VST Krellform_LV2 Krellform_CLAP krellform-render krellform_man_page krellform_changelog \
         krellform_standalone krellform_standalone_man_page krellform_render_tests
     bash "$root/tests/package/DebianPackageCheck.sh" "$build"
 }
