@@ -267,6 +267,16 @@ void ClapPluginInstance::sendParameterValue (ClapParameter& parameter, double pl
 {
     const ClapPlugin::ParameterChange change { 0, parameter.getInfo().id, parameter.getInfo().cookie, plainValue };
     plugin->flushParameters (&change, 1);
+    answerRequests();
+}
+
+void ClapPluginInstance::answerRequests()
+{
+    // A change of latency comes as a request to restart, answered here, between blocks.
+    plugin->runMainThreadWork();
+
+    if (plugin->isActive())
+        reportLatency();
 }
 
 void ClapPluginInstance::readParameterValues()
@@ -290,6 +300,6 @@ void ClapPluginInstance::getStateInformation (juce::MemoryBlock& destData)
 void ClapPluginInstance::setStateInformation (const void* data, int sizeInBytes)
 {
     plugin->loadState (juce::MemoryBlock (data, static_cast<size_t> (std::max (sizeInBytes, 0))));
-    plugin->runMainThreadWork();
+    answerRequests();
     readParameterValues();
 }

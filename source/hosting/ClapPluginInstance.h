@@ -84,6 +84,8 @@ private:
     void sendParameterValue (ClapParameter& parameter, double plainValue);
     // After a state is loaded: the values the plug-in now holds.
     void readParameterValues();
+    // What the plug-in asked of the host on the main thread (see ClapPlugin::runMainThreadWork).
+    void answerRequests();
     void reportLatency();
 
     std::unique_ptr<ClapPlugin> plugin;
