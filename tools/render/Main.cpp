@@ -85,10 +85,8 @@ namespace
 
         refuseClashingFiles (options);
 
-        // Audio written to the standard output must not get the tool's messages mixed in.
-        const auto audioOnStandardOutput = writesWhere (options.outputFile, STDOUT_FILENO)
-                                           || (options.saveStateFile && writesWhere (*options.saveStateFile, STDOUT_FILENO));
-        auto& messages = audioOnStandardOutput ? std::cerr : std::cout;
+        // An output on the standard output must not get the tool's messages mixed in.
+        auto& messages = anyOutputWritesWhere (options, STDOUT_FILENO) ? std::cerr : std::cout;
 
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
@@ -96,11 +94,18 @@ namespace
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
         const auto ranges = readParameterRanges (plugin.getInstance());
         const auto renders = options.outputFile != juce::File();
-        // Staged first, so that a plot that cannot be written stops the run before it renders.
+
+        // Every output is staged first, so that one that cannot be written stops the run
+        // before it renders.
         std::optional<SettingsPlot> plot;
 
         if (options.plotFile)
             plot.emplace (*options.plotFile);
+
+        std::optional<StagedFile> stateOutput;
+
+        if (options.saveStateFile)
+            stateOutput.emplace (*options.saveStateFile);
 
         auto source = !renders            ? nullptr
                       : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
@@ -123,33 +128,23 @@ namespace
         if (options.showInfo)
             printPluginInfo (plugin, ranges, messages);
 
-        if (!renders)
-        {
-            if (plot)
-            {
-                plugin.release();
-                plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
-                plot->commit();
-                messages << plot->describe() << std::endl;
-            }
-
-            return 0;
-        }
-
-        std::optional<StagedFile> stateOutput;
-
-        if (options.saveStateFile)
-            stateOutput.emplace (*options.saveStateFile);
-
-        OutputFile output (options.outputFile, options.format, options.dither, source->getSampleRate(),
-                           source->getNumChannels(), source->getLengthInFrames());
-        RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
+        std::optional<OutputFile> output;
         std::optional<RenderSpectra> spectra;
 
-        if (plot)
-            spectra.emplace (source->getSampleRate());
+        if (renders)
+        {
+            output.emplace (options.outputFile, options.format, options.dither, source->getSampleRate(),
+                            source->getNumChannels(), source->getLengthInFrames());
+            RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(),
+                                     source->getSampleRate());
 
-        render (plugin, *source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+            if (plot)
+                spectra.emplace (source->getSampleRate());
+
+            render (plugin, *source, *output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+            output->finish();
+        }
+
         plugin.release();
 
         if (stateOutput)
@@ -157,14 +152,28 @@ namespace
 
         // After the render, whose sound it must not change.
         if (plot)
-        {
-            plot->draw (plugin, source->getSampleRate(), options.blockSize, &*spectra);
-            plot->commit();
-        }
+            plot->draw (plugin, renders ? source->getSampleRate() : creationSampleRate, options.blockSize,
+                        spectra ? &*spectra : nullptr);
 
-        output.commit();
-        messages << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
-                 << std::endl;
+        std::vector<StagedFile*> outputs;
+
+        if (output)
+            outputs.push_back (&output->getStaged());
+
+        if (stateOutput)
+            outputs.push_back (&*stateOutput);
+
+        if (plot)
+            outputs.push_back (&plot->getStaged());
+
+        StagedFile::commitTogether (outputs);
+
+        if (output)
+            messages << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
+                     << std::endl;
+
+        if (stateOutput)
+            messages << "Wrote " << options.saveStateFile->getFullPathName() << " (the plug-in's state)" << std::endl;
 
         if (plot)
             messages << plot->describe() << std::endl;
@@ -195,6 +204,12 @@ int main (int argc, char* argv[])
         }
         // A plug-in or state the hosting code refuses fails the run like any other file.
         catch (const HostingError& error)
+        {
+            return reported (renderFailed (error.what()));
+        }
+        // Anything else (memory that ran out, a plug-in's own exception) too, once the
+        // unwinding has removed what the run staged.
+        catch (const std::exception& error)
         {
             return reported (renderFailed (error.what()));
         }

@@ -33,7 +33,7 @@ void OutputFile::writeBytes (const void* data, size_t size)
     }
 }
 
-void OutputFile::commit()
+void OutputFile::finish()
 {
     jassert (framesWritten == framesExpected);
 
@@ -41,7 +41,6 @@ void OutputFile::commit()
     if (sampleBytesWritten % 2 != 0)
         writeBytes ("", 1);
 
-    // Closing the stream closes the file.
     stream.reset();
-    staged.commit();
+    staged.throwIfFailed();
 }
