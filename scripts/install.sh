@@ -32,6 +32,8 @@ echo "  LV2:  $lv2_dir/Krellform.lv2"
 # The main job: the render tool hosting the plug-in just installed.
 cmake --build "$build" --target krellform-render --parallel "$(krellform_jobs)"
 demo="$root/build/krellform-demo.wav"
+# The demonstration never replaces a file: an earlier install's goes first.
+rm -f "$demo"
 echo
 "$build/tools/render/krellform-render" --plugin "$vst3_dir/Krellform.vst3" --set drive=12 --set drive2=6 "$demo"
 echo

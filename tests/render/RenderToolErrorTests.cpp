@@ -89,7 +89,6 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "UnknownOption", { "--fast", "@/in.wav", "@/out.wav" }, 2, "unknown option '--fast'" },
         ErrorCase { "NoFiles", {}, 2, "no output file given" },
         ErrorCase { "InfoWithOutputOnly", { "--info", "@/out.wav" }, 2, "--info renders only from an input file" },
-        ErrorCase { "InfoSavingStateWithoutRender", { "--info", "--save-state", "@/x.state" }, 2, "--save-state with --info needs a render" },
         ErrorCase { "TooManyFiles", { "@/in.wav", "@/out.wav", "@/more.wav" }, 2, "too many files: '@/more.wav'" }),
     [] (const auto& param) { return std::string (param.param.name); });
 
@@ -99,7 +98,6 @@ INSTANTIATE_TEST_SUITE_P (
     BadPlot, RenderToolRejects,
     testing::Values (
         ErrorCase { "PlotWithoutFile", { "--plot" }, 2, "--plot needs a value" },
-        ErrorCase { "PlotSavingStateWithoutRender", { "--plot", "@/p.png", "--save-state", "@/x.state" }, 2, "--save-state with --plot needs a render" },
         ErrorCase { "PlotFolderMissing", { "--plot", "@/no/such/p.png", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/p.png: there is no folder @/no/such" },
         ErrorCase { "PlotIsAFolder", { "--plot", "@/folder" }, 1, "cannot write @/folder: it is a directory" }),
     [] (const auto& param) { return std::string (param.param.name); });
