@@ -3,7 +3,6 @@
 
 #include "DefaultPlugin.h"
 #include "DemonstrationSignal.h"
-#include "FileIdentity.h"
 #include "HostedPlugin.h"
 #include "HostingError.h"
 #include "InputFile.h"
@@ -69,6 +68,103 @@ namespace
         return error.exitCode();
     }
 
+    // The plug-in as the run asks for it: the state file's block, then each --set in
+    // turn; --info shows the outcome.
+    void setUp (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
+                const RenderOptions& options, std::ostream& messages)
+    {
+        if (processorBlock)
+            plugin.loadProcessorBlock (*processorBlock);
+
+        for (const auto& setting : options.settings)
+            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+
+        if (options.showInfo)
+            printPluginInfo (plugin, ranges, messages);
+    }
+
+    // The outputs beside the audio, staged before any work so that one that cannot be
+    // written stops the run before it renders.
+    struct OtherOutputs
+    {
+        std::optional<StagedFile> state;
+        std::optional<SettingsPlot> plot;
+    };
+
+    // The plug-in released, as a render leaves it: its state, then the plot measured at
+    // this rate, with the render's spectra if there was one.
+    void writeOtherOutputs (HostedPlugin& plugin, OtherOutputs& outputs, double sampleRate, const RenderOptions& options,
+                            const RenderSpectra* spectra)
+    {
+        if (outputs.state)
+            writeStateFile (*outputs.state, plugin.saveState());
+
+        if (outputs.plot)
+            outputs.plot->draw (plugin, sampleRate, options.blockSize, spectra);
+    }
+
+    // Every output of the run appears at once, or none does.
+    void commitOutputs (OutputFile* audio, OtherOutputs& outputs)
+    {
+        std::vector<StagedFile*> staged;
+
+        if (audio != nullptr)
+            staged.push_back (&audio->getStaged());
+
+        if (outputs.state)
+            staged.push_back (&*outputs.state);
+
+        if (outputs.plot)
+            staged.push_back (&outputs.plot->getStaged());
+
+        StagedFile::commitTogether (staged);
+    }
+
+    void describeOtherOutputs (const OtherOutputs& outputs, const RenderOptions& options, std::ostream& messages)
+    {
+        if (outputs.state)
+            messages << "Wrote " << options.saveStateFile->getFullPathName() << " (the plug-in's state)" << std::endl;
+
+        if (outputs.plot)
+            messages << outputs.plot->describe() << std::endl;
+    }
+
+    // No input and output: at most the state and the plot, measured at the rate plug-ins
+    // are created at.
+    int writeWithoutRendering (HostedPlugin& plugin, OtherOutputs& outputs, const RenderOptions& options,
+                               std::ostream& messages)
+    {
+        plugin.release();
+        writeOtherOutputs (plugin, outputs, creationSampleRate, options, nullptr);
+        commitOutputs (nullptr, outputs);
+        describeOtherOutputs (outputs, options, messages);
+        return 0;
+    }
+
+    int renderToOutput (HostedPlugin& plugin, SignalSource& source, OtherOutputs& outputs, const RenderOptions& options,
+                        std::ostream& messages)
+    {
+        OutputFile output (options.outputFile, options.format, options.dither, source.getSampleRate(),
+                           source.getNumChannels(), source.getLengthInFrames());
+        RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source.getLengthInFrames(), source.getSampleRate());
+        std::optional<RenderSpectra> spectra;
+
+        if (outputs.plot)
+            spectra.emplace (source.getSampleRate());
+
+        render (plugin, source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+        output.finish();
+        plugin.release();
+
+        // After the render, whose sound the plot must not change.
+        writeOtherOutputs (plugin, outputs, source.getSampleRate(), options, spectra ? &*spectra : nullptr);
+        commitOutputs (&output, outputs);
+        messages << describeOutput (options, source) << (options.inputFile ? "" : " from the demonstration signal")
+                 << std::endl;
+        describeOtherOutputs (outputs, options, messages);
+        return 0;
+    }
+
     int run (const RenderOptions& options)
     {
         if (options.showHelp)
@@ -93,92 +189,29 @@ namespace
         const auto pluginFile = options.pluginFile ? *options.pluginFile : findDefaultPlugin();
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
         const auto ranges = readParameterRanges (plugin.getInstance());
-        const auto renders = options.outputFile != juce::File();
-
-        // Every output is staged first, so that one that cannot be written stops the run
-        // before it renders.
-        std::optional<SettingsPlot> plot;
+        OtherOutputs outputs;
 
         if (options.plotFile)
-            plot.emplace (*options.plotFile);
-
-        std::optional<StagedFile> stateOutput;
+            outputs.plot.emplace (*options.plotFile);
 
         if (options.saveStateFile)
-            stateOutput.emplace (*options.saveStateFile);
+            outputs.state.emplace (*options.saveStateFile);
 
-        auto source = !renders            ? nullptr
-                      : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
-                                          : makeDemonstrationSignal();
-
-        if (plot && renders)
-            SettingsPlot::requireSampleRate (source->getSampleRate());
-
-        if (renders)
-            plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
-        else
-            plugin.prepare (2, creationSampleRate, options.blockSize);
-
-        if (processorBlock)
-            plugin.loadProcessorBlock (*processorBlock);
-
-        for (const auto& setting : options.settings)
-            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
-
-        if (options.showInfo)
-            printPluginInfo (plugin, ranges, messages);
-
-        std::optional<OutputFile> output;
-        std::optional<RenderSpectra> spectra;
-
-        if (renders)
+        if (options.outputFile == juce::File())
         {
-            output.emplace (options.outputFile, options.format, options.dither, source->getSampleRate(),
-                            source->getNumChannels(), source->getLengthInFrames());
-            RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(),
-                                     source->getSampleRate());
-
-            if (plot)
-                spectra.emplace (source->getSampleRate());
-
-            render (plugin, *source, *output, options.blockSize, progress, spectra ? &*spectra : nullptr);
-            output->finish();
+            plugin.prepare (2, creationSampleRate, options.blockSize);
+            setUp (plugin, ranges, processorBlock, options, messages);
+            return writeWithoutRendering (plugin, outputs, options, messages);
         }
 
-        plugin.release();
+        const auto source = options.inputFile ? openInputFile (*options.inputFile, std::cerr) : makeDemonstrationSignal();
 
-        if (stateOutput)
-            writeStateFile (*stateOutput, plugin.saveState());
+        if (outputs.plot)
+            SettingsPlot::requireSampleRate (source->getSampleRate());
 
-        // After the render, whose sound it must not change.
-        if (plot)
-            plot->draw (plugin, renders ? source->getSampleRate() : creationSampleRate, options.blockSize,
-                        spectra ? &*spectra : nullptr);
-
-        std::vector<StagedFile*> outputs;
-
-        if (output)
-            outputs.push_back (&output->getStaged());
-
-        if (stateOutput)
-            outputs.push_back (&*stateOutput);
-
-        if (plot)
-            outputs.push_back (&plot->getStaged());
-
-        StagedFile::commitTogether (outputs);
-
-        if (output)
-            messages << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
-                     << std::endl;
-
-        if (stateOutput)
-            messages << "Wrote " << options.saveStateFile->getFullPathName() << " (the plug-in's state)" << std::endl;
-
-        if (plot)
-            messages << plot->describe() << std::endl;
-
-        return 0;
+        plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+        setUp (plugin, ranges, processorBlock, options, messages);
+        return renderToOutput (plugin, *source, outputs, options, messages);
     }
 }
 
