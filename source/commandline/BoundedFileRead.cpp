@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 
 #if JUCE_WINDOWS
-    #include <io.h>
+#include <io.h>
 #else
-    #include <unistd.h>
+#include <unistd.h>
 #endif
 
 namespace

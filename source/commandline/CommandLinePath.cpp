@@ -1,10 +1,10 @@
 #include "CommandLinePath.h"
 
 #if !JUCE_WINDOWS
-    #include <cerrno>
-    #include <climits>
-    #include <cstdlib>
-    #include <cstring>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #endif
 
 std::optional<juce::File> fileFromCommandLine (const juce::String& argument, juce::String& problem)

@@ -35,7 +35,7 @@ namespace
     {
         int signalNumber;
         Outputs outputs = Outputs::render;
-        bool unnamedFiles = true; // false: as on a file system without them
+        bool unnamedFiles = true;     // false: as on a file system without them
         const char* plugin = nullptr; // nullptr for the default VST3
         // A signal that must not end the run, followed by one that does.
         int thenSignal = 0;

@@ -25,28 +25,28 @@ static mode_t modeArgument (int flags, va_list arguments)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg (arguments, mode_t) : 0;
 }
 
-#define OPEN_WRAPPER(name)                                                                                             \
-    int name (const char* path, int flags, ...)                                                                        \
-    {                                                                                                                  \
-        va_list arguments;                                                                                             \
-        va_start (arguments, flags);                                                                                   \
-        const mode_t mode = modeArgument (flags, arguments);                                                           \
-        va_end (arguments);                                                                                            \
-        if (refusesUnnamed (flags))                                                                                    \
-            return -1;                                                                                                 \
-        return ((OpenFunction) dlsym (RTLD_NEXT, #name)) (path, flags, mode);                                          \
+#define OPEN_WRAPPER(name)                                                    \
+    int name (const char* path, int flags, ...)                               \
+    {                                                                         \
+        va_list arguments;                                                    \
+        va_start (arguments, flags);                                          \
+        const mode_t mode = modeArgument (flags, arguments);                  \
+        va_end (arguments);                                                   \
+        if (refusesUnnamed (flags))                                           \
+            return -1;                                                        \
+        return ((OpenFunction) dlsym (RTLD_NEXT, #name)) (path, flags, mode); \
     }
 
-#define OPENAT_WRAPPER(name)                                                                                           \
-    int name (int folder, const char* path, int flags, ...)                                                            \
-    {                                                                                                                  \
-        va_list arguments;                                                                                             \
-        va_start (arguments, flags);                                                                                   \
-        const mode_t mode = modeArgument (flags, arguments);                                                           \
-        va_end (arguments);                                                                                            \
-        if (refusesUnnamed (flags))                                                                                    \
-            return -1;                                                                                                 \
-        return ((OpenAtFunction) dlsym (RTLD_NEXT, #name)) (folder, path, flags, mode);                                \
+#define OPENAT_WRAPPER(name)                                                            \
+    int name (int folder, const char* path, int flags, ...)                             \
+    {                                                                                   \
+        va_list arguments;                                                              \
+        va_start (arguments, flags);                                                    \
+        const mode_t mode = modeArgument (flags, arguments);                            \
+        va_end (arguments);                                                             \
+        if (refusesUnnamed (flags))                                                     \
+            return -1;                                                                  \
+        return ((OpenAtFunction) dlsym (RTLD_NEXT, #name)) (folder, path, flags, mode); \
     }
 
 OPEN_WRAPPER (open)
