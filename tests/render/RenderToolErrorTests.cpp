@@ -19,11 +19,6 @@ namespace
         const char* message;
     };
 
-    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-    {
-        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-    }
-
     void PrintTo (const ErrorCase& testCase, std::ostream* out)
     {
         *out << testCase.name;
@@ -47,12 +42,12 @@ TEST_P (RenderToolRejects, WithMessageAndWithoutOutput)
     std::vector<juce::String> arguments;
 
     for (const auto& argument : testCase.arguments)
-        arguments.push_back (argument == vst2Plugin ? builtVst2() : inScratch (argument, scratch));
+        arguments.push_back (argument == vst2Plugin ? builtVst2() : scratch.expanded (argument));
 
     const auto result = runRenderTool (arguments);
 
     EXPECT_EQ (result.exitCode, testCase.exitCode) << result.output;
-    const auto message = inScratch (testCase.message, scratch).toStdString();
+    const auto message = scratch.expanded (testCase.message).toStdString();
     EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
     EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "folder", "in.wav", "notes.wav" }));
 }

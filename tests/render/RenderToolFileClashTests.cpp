@@ -29,11 +29,6 @@ namespace
     class RenderToolRefusesClash : public testing::TestWithParam<ClashCase>
     {
     };
-
-    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-    {
-        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-    }
 }
 
 TEST_P (RenderToolRefusesClash, BeforeTouchingAnything)
@@ -53,12 +48,12 @@ TEST_P (RenderToolRefusesClash, BeforeTouchingAnything)
     std::vector<juce::String> arguments;
 
     for (const auto& argument : testCase.arguments)
-        arguments.push_back (inScratch (argument, scratch));
+        arguments.push_back (scratch.expanded (argument));
 
     const auto result = runRenderTool (arguments);
 
     EXPECT_EQ (result.exitCode, 2) << result.output;
-    const auto message = inScratch (testCase.message, scratch).toStdString();
+    const auto message = scratch.expanded (testCase.message).toStdString();
     EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
     EXPECT_TRUE (scratch.snapshot() == before);
 }

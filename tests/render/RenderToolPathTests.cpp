@@ -34,11 +34,6 @@ namespace
     class RenderToolPath : public testing::TestWithParam<PathCase>
     {
     };
-
-    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-    {
-        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-    }
 }
 
 TEST_P (RenderToolPath, MeansWhatTheSystemMakesOfIt)
@@ -58,7 +53,7 @@ TEST_P (RenderToolPath, MeansWhatTheSystemMakesOfIt)
                                               testCase.arguments);
 
     EXPECT_EQ (result.exitCode, testCase.exitCode) << result.output;
-    const auto message = inScratch (testCase.message, scratch).toStdString();
+    const auto message = scratch.expanded (testCase.message).toStdString();
     EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
 
     auto after = scratch.snapshot();

@@ -99,7 +99,7 @@ TEST_P (StateWithoutRender, IsTheStateARenderSaves)
     alone.insert (alone.end(), { "--save-state", scratch.path ("alone.state") });
 
     for (const auto& argument : testCase.arguments)
-        alone.push_back (argument.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/")));
+        alone.push_back (scratch.expanded (argument));
 
     const auto result = runRenderTool (alone);
     ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -173,7 +173,7 @@ TEST_P (RenderToolRefusesStateFile, BeforeReadingIt)
         const auto result = runRenderTool (arguments);
 
         EXPECT_EQ (result.exitCode, 1) << result.output;
-        const auto message = juce::String (testCase.message).replace ("@", scratch.path ({}).trimCharactersAtEnd ("/")).toStdString();
+        const auto message = scratch.expanded (testCase.message).toStdString();
         EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
         EXPECT_EQ (scratch.fileNames(), before);
     }

@@ -224,7 +224,7 @@ namespace
         std::vector<juce::String> result;
 
         for (const auto& argument : arguments)
-            result.push_back (argument == "OUT" ? output : argument.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/")));
+            result.push_back (argument == "OUT" ? output : scratch.expanded (argument));
 
         return result;
     }

@@ -147,14 +147,14 @@ TEST_P (RenderToolForbidden, RefusesAndLeavesEverythingAsItWas)
     chmod (scratch.path ({}).toRawUTF8(), 0755);
     const auto before = scratch.snapshot();
 
-    const auto output = juce::String (testCase.output).replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
+    const auto output = scratch.expanded (testCase.output);
     const auto result = runRenderToolThrough (asOrdinaryUser(), { scratch.path ("in.wav"), output });
 
     if (result.output.find ("setpriv:") != std::string::npos)
         GTEST_SKIP() << "cannot switch to an ordinary user here: " << result.output;
 
     EXPECT_EQ (result.exitCode, 1) << result.output;
-    const auto message = juce::String (testCase.message).replace ("@", scratch.path ({}).trimCharactersAtEnd ("/")).toStdString();
+    const auto message = scratch.expanded (testCase.message).toStdString();
     EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
     EXPECT_TRUE (scratch.snapshot() == before);
 }

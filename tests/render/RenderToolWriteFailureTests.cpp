@@ -199,7 +199,7 @@ TEST_P (RenderToolOutputFails, AndNoOtherOutputAppears)
     std::vector<juce::String> arguments;
 
     for (const auto& argument : testCase.arguments)
-        arguments.push_back (argument.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/")));
+        arguments.push_back (scratch.expanded (argument));
 
     const auto result = runRenderTool (arguments);
 
