@@ -64,8 +64,9 @@ namespace
         juce::int64 size;
     };
 
-    // The files the process has open in the folder, by the names the system shows for
-    // them ("NAME (deleted)" for an unnamed one), apart from the input.
+    // The files the process has open in the folder itself (not in the temporary folder
+    // inside it), by the names the system shows for them ("NAME (deleted)" for an
+    // unnamed one), apart from the input.
     std::vector<OpenFile> openFilesIn (pid_t process, const juce::File& folder)
     {
         std::vector<OpenFile> files;
@@ -77,7 +78,7 @@ namespace
             const auto path = entry.getFile().getNativeLinkedTarget();
             struct stat info = {};
 
-            if (path.startsWith (folder.getFullPathName() + "/") && !path.endsWith ("/in.wav")
+            if (path.upToLastOccurrenceOf ("/", false, false) == folder.getFullPathName() && !path.endsWith ("/in.wav")
                 && stat (entry.getFile().getFullPathName().toRawUTF8(), &info) == 0)
                 files.push_back ({ path.toStdString(), static_cast<juce::int64> (info.st_size) });
         }
@@ -186,10 +187,11 @@ TEST_P (RenderToolInterrupted, LeavesNoOutput)
     std::vector<OpenFile> open;
 
     while (!isUnderWay (open = openFilesIn (tool.process, scratch.file ({})), numOutputs)
-           && juce::Time::getMillisecondCounter() < deadline)
+           && juce::Time::getMillisecondCounter() < deadline && waitpid (tool.process, &tool.status, WNOHANG) == 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
-    ASSERT_TRUE (isUnderWay (open, numOutputs)) << "the run never got under way";
+    ASSERT_TRUE (isUnderWay (open, numOutputs))
+        << "the run never got under way (wait status " << tool.status << ", " << open.size() << " files open)";
 
     // Under way, with no output under its own name.
     const auto expectedHere = testCase.unnamedFiles ? juce::StringArray ({ "in.wav", "tmp" }) : juce::StringArray();

@@ -13,8 +13,8 @@
 namespace
 {
     // The tool runs in "@/work", which holds a decoy in.wav (1000 frames), "~x.wav"
-    // (2000 frames) and "link", a link to ../real/sub; "@/real" holds the in.wav meant
-    // (3000 frames) and s.state.
+    // (2000 frames), "link", a link to ../real/sub, and "dotlink.wav", a link to
+    // link/../target.wav; "@/real" holds the in.wav meant (3000 frames) and s.state.
     struct PathCase
     {
         const char* name;
@@ -47,6 +47,7 @@ TEST_P (RenderToolPath, MeansWhatTheSystemMakesOfIt)
     writeAudioFile (scratch.file ("work/~x.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.8f), 48000.0, 24);
     ASSERT_EQ (runRenderTool ({ "--set", "drive=12", "--save-state", scratch.path ("real/s.state") }).exitCode, 0);
     ASSERT_EQ (symlink ("../real/sub", scratch.path ("work/link").toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("link/../target.wav", scratch.path ("work/dotlink.wav").toRawUTF8()), 0);
     const auto before = scratch.snapshot();
 
     const auto result = runRenderToolThrough ({ "sh", "-c", "cd \"$0\" && exec \"$@\"", scratch.path ("work") },
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P (
                    { "real/o.wav", "real/t.state", "real/p.png" },
                    3000 },
         PathCase { "DotDotInTheMiddle", { "link/../sub/../in.wav", "./link/.././out.wav" }, 0, "Wrote @/real/out.wav", { "real/out.wav" }, 3000 },
+        PathCase { "LinkWithDotDotAfterALink", { "in.wav", "dotlink.wav" }, 0, "Wrote @/work/dotlink.wav", { "real/target.wav" }, 1000 },
         PathCase { "TildeInNames", { "~x.wav", "~y.wav" }, 0, "Wrote @/work/~y.wav", { "work/~y.wav" }, 2000 },
         PathCase { "DemonstrationAfterLink", { "link/../demo.wav" }, 0, "Wrote @/real/demo.wav", { "real/demo.wav" } },
         PathCase { "StateAloneAfterLink", { "--save-state", "link/../t.state" }, 0, "Wrote @/real/t.state", { "real/t.state" } },
