@@ -351,6 +351,12 @@ StagedFile::~StagedFile()
 std::unique_ptr<juce::OutputStream> StagedFile::openStream()
 {
     jassert (descriptor >= 0 && !status.open);
+
+    // A stream's reader sees its end when the stream closes; a file is kept open to be
+    // synced and named.
+    if (isStream())
+        return std::make_unique<CheckedStream> (std::exchange (descriptor, -1), status);
+
     const auto copy = fcntl (descriptor, F_DUPFD_CLOEXEC, 0);
 
     if (copy < 0)
