@@ -18,12 +18,20 @@
 namespace
 {
     // Which deliverable the tool hosts, by format name.
+    juce::String deliverable (const juce::String& name)
+    {
+        if (name == "Clap")
+            return builtClap();
+
+        return name == "Vst3" ? builtVst3() : builtVst2();
+    }
+
     class StateRoundTrip : public testing::TestWithParam<const char*>
     {
     protected:
         juce::String plugin() const
         {
-            return juce::String (GetParam()) == "Vst3" ? builtVst3() : builtVst2();
+            return deliverable (GetParam());
         }
     };
 }
@@ -57,7 +65,7 @@ TEST_P (StateRoundTrip, SavedStateRendersLikeTheSettingsItCameFrom)
     EXPECT_FALSE (defaults == set);
 }
 
-INSTANTIATE_TEST_SUITE_P (Deliverables, StateRoundTrip, testing::Values ("Vst3", "Vst2"),
+INSTANTIATE_TEST_SUITE_P (Deliverables, StateRoundTrip, testing::Values ("Vst3", "Vst2", "Clap"),
                           [] (const auto& param) { return std::string (param.param); });
 
 namespace
@@ -320,7 +328,7 @@ namespace
     struct CrossCase
     {
         const char* name;
-        const char* savedThrough; // "Vst3", "Vst2" or "Block" for the processor's own block
+        const char* savedThrough; // "Vst3", "Vst2", "Clap" or "Block" for the processor's own block
         const char* loadedInto;
     };
 
@@ -332,11 +340,6 @@ namespace
     class StateAcrossFormats : public testing::TestWithParam<CrossCase>
     {
     };
-
-    juce::String deliverable (const juce::String& name)
-    {
-        return name == "Vst3" ? builtVst3() : builtVst2();
-    }
 }
 
 TEST_P (StateAcrossFormats, RendersLikeTheSettingsItHolds)
@@ -378,7 +381,11 @@ INSTANTIATE_TEST_SUITE_P (Formats, StateAcrossFormats,
                           testing::Values (CrossCase { "Vst2IntoVst3", "Vst2", "Vst3" },
                                            CrossCase { "Vst3IntoVst2", "Vst3", "Vst2" },
                                            CrossCase { "BlockIntoVst3", "Block", "Vst3" },
-                                           CrossCase { "BlockIntoVst2", "Block", "Vst2" }),
+                                           CrossCase { "BlockIntoVst2", "Block", "Vst2" },
+                                           CrossCase { "ClapIntoVst3", "Clap", "Vst3" },
+                                           CrossCase { "Vst3IntoClap", "Vst3", "Clap" },
+                                           CrossCase { "Vst2IntoClap", "Vst2", "Clap" },
+                                           CrossCase { "BlockIntoClap", "Block", "Clap" }),
                           [] (const auto& param) { return std::string (param.param.name); });
 
 namespace
@@ -452,8 +459,7 @@ TEST_P (SetValueHeld, IsTheNearestTheParameterReaches)
         { "mix", 66.6 }
     };
 
-    std::vector<juce::String> arguments { "--plugin", juce::String (GetParam()) == "Vst3" ? builtVst3()
-                                                                                          : builtVst2() };
+    std::vector<juce::String> arguments { "--plugin", deliverable (GetParam()) };
 
     for (const auto& [id, value] : settings)
         arguments.insert (arguments.end(), { "--set", juce::String (id) + "=" + juce::String (value) });
