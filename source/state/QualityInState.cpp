@@ -10,6 +10,8 @@ void QualityInState::write (Quality quality, juce::XmlElement& settings)
 {
     if (quality == Quality::high)
         settings.setAttribute (attribute, highText);
+    else
+        settings.removeAttribute (attribute);
 }
 
 Quality QualityInState::read (const juce::XmlElement& settings)

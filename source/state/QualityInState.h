@@ -10,6 +10,7 @@
 // pass this one by, so a high state loads there as the legacy sound.
 namespace QualityInState
 {
+    // Sets the attribute for high, takes it away for legacy.
     void write (Quality quality, juce::XmlElement& settings);
 
     // A state without the attribute, or with a value this version does not know, is legacy.

@@ -17,6 +17,7 @@
 #include "RenderError.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
+#include "SavedState.h"
 #include "SettingsPlot.h"
 #include "StateFile.h"
 
@@ -116,6 +117,9 @@ namespace
 
         if (processorBlock)
             plugin.loadProcessorBlock (*processorBlock);
+
+        if (options.quality)
+            plugin.loadProcessorBlock (withQuality (processorBlockIn (plugin.saveState(), pluginFile), *options.quality));
 
         for (const auto& setting : options.settings)
             setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);

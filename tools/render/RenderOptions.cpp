@@ -19,6 +19,11 @@ const char* const renderUsage =
     "  --state FILE        load a state saved by --save-state through any of the\n"
     "                      plug-in's formats, or its bare state block, before --set\n"
     "  --save-state FILE   write the plug-in's state block after rendering\n"
+    "  --quality legacy|high\n"
+    "                      the plug-in's quality (after --state): legacy, the sound\n"
+    "                      it always had, or high, its drives anti-aliased; either\n"
+    "                      way the output lines up with the input, whatever\n"
+    "                      latency the plug-in reports\n"
     "  --format 16|24|float\n"
     "                      output samples: 16- or 24-bit integer (default 24),\n"
     "                      rounded to the nearest step, or 32-bit float\n"
@@ -86,6 +91,17 @@ namespace
         throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 16, 24 or float)");
     }
 
+    Quality parseQuality (const juce::String& argument)
+    {
+        if (argument == "legacy")
+            return Quality::legacy;
+
+        if (argument == "high")
+            return Quality::high;
+
+        throw badCommandLine ("unknown quality '" + argument.toStdString() + "' (use legacy or high)");
+    }
+
     int parseBlockSize (const juce::String& argument)
     {
         const auto size = argument.getLargeIntValue();
@@ -130,6 +146,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             options.saveStateFile = fileFromArgument (valueOf());
         else if (argument == "--plot")
             options.plotFile = fileFromArgument (valueOf());
+        else if (argument == "--quality")
+            options.quality = parseQuality (valueOf());
         else if (argument == "--format")
             options.format = parseFormat (valueOf());
         else if (argument == "--dither")
