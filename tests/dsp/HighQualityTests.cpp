@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -82,5 +84,85 @@ TEST (HighQuality, LowLevelResponseFollowsLegacyAndThePeakStaysUnderIt)
                 EXPECT_LE (juce::Decibels::gainToDecibels (high), juce::Decibels::gainToDecibels (legacy) + 0.5)
                     << rate << " Hz, " << frequency << " Hz, mode " << mode;
             }
+        }
+}
+
+namespace
+{
+    juce::AudioBuffer<float> click (int numSamples, int at)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        buffer.clear();
+        buffer.setSample (0, at, 0.5f);
+        buffer.setSample (1, at, 0.5f);
+        return buffer;
+    }
+
+    int loudestFrame (const juce::AudioBuffer<float>& buffer)
+    {
+        const auto* samples = buffer.getReadPointer (0);
+        return (int) (std::max_element (samples, samples + buffer.getNumSamples(),
+                                        [] (float a, float b) { return std::abs (a) < std::abs (b); })
+                      - samples);
+    }
+}
+
+// The reported latency is the delay of every part of the output, the dry part included:
+// a click comes out exactly that late at any mix, and on time in legacy.
+TEST (HighQuality, ReportedLatencyIsTheDelayOfWetAndDry)
+{
+    for (auto quality : { Quality::legacy, Quality::high })
+        for (auto mix : { 0.0f, 50.0f, 100.0f })
+        {
+            ProcessorHarness harness (2, 48000.0, 256);
+            *harness.processor.mixParam = mix;
+            harness.processor.setQuality (quality);
+            // Past the fade in, so that only the chain asked for runs.
+            auto silence = click (4096, 0);
+            silence.clear();
+            harness.process (silence, 256);
+
+            const auto output = harness.processed (click (2048, 1000), 256);
+            const auto expected = quality == Quality::high ? 54 : 0;
+            EXPECT_EQ (harness.processor.getLatencySamples(), expected);
+            // The legacy tone filters peak one sample late at full mix; their response is the same in both.
+            const auto filterDelay = mix == 100.0f ? 1 : 0;
+            EXPECT_EQ (loudestFrame (output), 1000 + expected + filterDelay) << "mix " << mix;
+        }
+}
+
+// A switch while a loud tone plays fades from one chain to the other: no step between
+// neighbouring samples larger than the tone's own, in either direction, at any block size.
+TEST (HighQuality, SwitchingWhilePlayingFadesWithoutAClick)
+{
+    for (auto blockSize : { 64, 512, 3000 })
+        for (auto to : { Quality::high, Quality::legacy })
+        {
+            ProcessorHarness harness (2, 48000.0, 512);
+            *harness.processor.driveParam = 12.0f;
+            harness.processor.setQuality (to == Quality::high ? Quality::legacy : Quality::high);
+
+            const auto bin = AliasMeasurement::binNear (200.0, 48000.0);
+            auto tone = AliasMeasurement::sineOnBin (bin, 0.5f, 2, 3 * 48000);
+            juce::AudioBuffer<float> before (tone.getArrayOfWritePointers(), 2, 0, 48000);
+            juce::AudioBuffer<float> after (tone.getArrayOfWritePointers(), 2, 48000, 2 * 48000);
+
+            harness.process (before, blockSize);
+            harness.processor.setQuality (to);
+            harness.process (after, blockSize);
+
+            const auto largestStepIn = [&tone] (int first, int end) {
+                double largest = 0.0;
+
+                for (int i = first; i < end; ++i)
+                    largest = std::max (largest, (double) std::abs (tone.getSample (0, i) - tone.getSample (0, i - 1)));
+
+                return largest;
+            };
+
+            // The second half of the first second has settled; the switch comes right after it.
+            const auto largestStepBefore = largestStepIn (24000, 48000);
+            const auto largestStep = largestStepIn (48000, tone.getNumSamples());
+            EXPECT_LE (largestStep, 1.5 * largestStepBefore) << "block " << blockSize;
         }
 }
