@@ -214,11 +214,12 @@ void HostedPlugin::loadProcessorBlock (const juce::MemoryBlock& processorBlock)
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     exchangeParameterMessages();
 
-    // A state can change the plug-in's latency. A VST3 plug-in tells its host so from a
-    // message thread of its own, which reaches this host only through a message loop it
-    // may never run; prepared again, the host asks the plug-in itself. (An LV2 host would
-    // make a new instance, without the state; it reads the latency from its port.)
-    if (description.pluginFormatName == "VST3")
+    // A state can change the plug-in's latency. VST3 and VST2 plug-ins tell their host so
+    // through a message loop, a VST3 one from a message thread of its own, which reaches
+    // this host only if it runs its loop; prepared again, the host asks the plug-in
+    // itself. (An LV2 host would make a new instance, without the state; it reads the
+    // latency from the plug-in's port.)
+    if (description.pluginFormatName != "LV2")
     {
         instance->releaseResources();
         instance->prepareToPlay (instance->getSampleRate(), instance->getBlockSize());
