@@ -1,20 +1,12 @@
 #pragma once
 
+#include "OutputFormat.h"
 #include "Quality.h"
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
 #include <vector>
-
-enum class OutputFormat
-{
-    pcm16,
-    pcm24,
-    float32
-};
-
-int bitsPerSample (OutputFormat format);
 
 struct ParameterSetting
 {
