@@ -25,8 +25,8 @@ namespace
     // interpolation at degree 15; its largest error there is 6e-6, its slope at 0 is
     // 1 - 6e-5.
     constexpr double arctangentTerms[] { 1.5573097004784262, -1.2539446995913333, 1.7477986063256294,
-                                         -2.517953072843285, 2.9785485320312204,  -2.447158530412337,
-                                         1.187080713833866,  -0.2516844441654939 };
+                                         -2.517953072843285, 2.9785485320312204, -2.447158530412337,
+                                         1.187080713833866, -0.2516844441654939 };
     constexpr int numTerms = (int) std::size (arctangentTerms);
 
     // Its integral from 0, divided by reach * s^2: the same terms over 2k + 2.
@@ -34,7 +34,8 @@ namespace
     {
         double terms[numTerms];
 
-        constexpr IntegralTerms() : terms()
+        constexpr IntegralTerms()
+            : terms()
         {
             for (int k = 0; k < numTerms; ++k)
                 terms[k] = arctangentTerms[k] / (2.0 * k + 2.0);

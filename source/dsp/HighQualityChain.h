@@ -40,7 +40,6 @@ private:
         double v1 = 0.0, v2 = 0.0;
     };
 
-
     struct Channel
     {
         Biquad highPass, lowPass;

@@ -6,11 +6,11 @@
 // operations in the same order, so both give the same bits, as do the other platforms'
 // builds of the baseline.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    #define KRELLFORM_AVX2_COPIES 1
-    #define KRELLFORM_TARGET_AVX2 __attribute__ ((target ("avx2")))
+#define KRELLFORM_AVX2_COPIES 1
+#define KRELLFORM_TARGET_AVX2 __attribute__ ((target ("avx2")))
 #else
-    #define KRELLFORM_AVX2_COPIES 0
-    #define KRELLFORM_TARGET_AVX2
+#define KRELLFORM_AVX2_COPIES 0
+#define KRELLFORM_TARGET_AVX2
 #endif
 
 namespace VectorDispatch
