@@ -80,6 +80,9 @@ public:
         if (state.getSize() > 0)
             processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
+        if (parsed.options.quality)
+            processor.setQuality (*parsed.options.quality);
+
         live.inputMuted = settings.inputMuted;
         live.monoInput = settings.monoInput;
         startAudio();
