@@ -1,4 +1,4 @@
-#include "AliasMeasurement.h"
+#include "AliasSpectrum.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +29,20 @@ namespace
 
         // A second settles even the legacy high-pass's slow pole, near 2.5 Hz.
         const auto warmUp = (int) sampleRate;
-        const auto bin = AliasMeasurement::binNear (frequency, sampleRate);
-        auto buffer = AliasMeasurement::sineOnBin (bin, peak, 2, warmUp + AliasMeasurement::numFrames);
+        const auto bin = AliasSpectrum::binNear (frequency, sampleRate);
+        auto buffer = AliasSpectrum::sineOnBin (bin, peak, 2, warmUp + AliasSpectrum::numFrames);
         harness.process (buffer);
         return { std::move (buffer), bin, warmUp };
     }
 
-    AliasMeasurement::Result aliasesOf (const Rendered& rendered)
+    AliasSpectrum::Result aliasesOf (const Rendered& rendered)
     {
-        return AliasMeasurement::measure (rendered.output.getReadPointer (0) + rendered.warmUpFrames, rendered.bin);
+        return AliasSpectrum::measure (rendered.output.getReadPointer (0) + rendered.warmUpFrames, rendered.bin);
     }
 
     double peakOf (const Rendered& rendered)
     {
-        return rendered.output.getMagnitude (0, rendered.warmUpFrames, AliasMeasurement::numFrames);
+        return rendered.output.getMagnitude (0, rendered.warmUpFrames, AliasSpectrum::numFrames);
     }
 
     constexpr double rates[] { 44100.0, 48000.0, 96000.0 };
@@ -142,8 +142,8 @@ TEST (HighQuality, SwitchingWhilePlayingFadesWithoutAClick)
             *harness.processor.driveParam = 12.0f;
             harness.processor.setQuality (to == Quality::high ? Quality::legacy : Quality::high);
 
-            const auto bin = AliasMeasurement::binNear (200.0, 48000.0);
-            auto tone = AliasMeasurement::sineOnBin (bin, 0.5f, 2, 3 * 48000);
+            const auto bin = AliasSpectrum::binNear (200.0, 48000.0);
+            auto tone = AliasSpectrum::sineOnBin (bin, 0.5f, 2, 3 * 48000);
             juce::AudioBuffer<float> before (tone.getArrayOfWritePointers(), 2, 0, 48000);
             juce::AudioBuffer<float> after (tone.getArrayOfWritePointers(), 2, 48000, 2 * 48000);
 

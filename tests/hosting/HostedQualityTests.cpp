@@ -1,7 +1,7 @@
 // The high quality measured through each built format, as a host runs it: the quality
 // reaches the plug-in only through its saved state, and the host hears of its latency.
 
-#include "AliasMeasurement.h"
+#include "AliasSpectrum.h"
 #include "BuiltPlugins.h"
 #include "KrellformAudioProcessor.h"
 #include "LoadOrFail.h"
@@ -32,12 +32,12 @@ namespace
         return block;
     }
 
-    AliasMeasurement::Result measuredThrough (HostedPlugin& plugin, double sampleRate, double frequency)
+    AliasSpectrum::Result measuredThrough (HostedPlugin& plugin, double sampleRate, double frequency)
     {
         // A second settles the tone filters; then one whole period of the transform.
         const auto warmUp = (int) sampleRate;
-        const auto bin = AliasMeasurement::binNear (frequency, sampleRate);
-        auto audio = AliasMeasurement::sineOnBin (bin, 0.5f, 2, warmUp + AliasMeasurement::numFrames);
+        const auto bin = AliasSpectrum::binNear (frequency, sampleRate);
+        auto audio = AliasSpectrum::sineOnBin (bin, 0.5f, 2, warmUp + AliasSpectrum::numFrames);
 
         for (int start = 0; start < audio.getNumSamples(); start += blockSize)
         {
@@ -46,7 +46,7 @@ namespace
             plugin.process (block);
         }
 
-        return AliasMeasurement::measure (audio.getReadPointer (0) + warmUp, bin);
+        return AliasSpectrum::measure (audio.getReadPointer (0) + warmUp, bin);
     }
 }
 

@@ -9,8 +9,9 @@
 // Aliasing of a sine through a distortion, measured on one exact period of the steady
 // state: the sine sits on a bin of a transform of numFrames frames and every harmonic on
 // a multiple of it, so a rectangular window leaks nothing. Whatever else the spectrum
-// holds, away from DC, folded back from above half the rate (or noise), is alias.
-namespace AliasMeasurement
+// holds, away from DC, folded back from above half the rate (or noise), is alias. The
+// plot draws it, the tests hold the plug-in to it.
+namespace AliasSpectrum
 {
     constexpr int order = 16;
     constexpr int numFrames = 1 << order;
@@ -46,8 +47,8 @@ namespace AliasMeasurement
         int worstAliasBin;
     };
 
-    // power[b] for b = 0 ... numFrames / 2, in dB relative to the fundamental's bin.
-    inline std::vector<double> spectrumOf (const float* samples)
+    // power[b] for b = 0 ... numFrames / 2.
+    inline std::vector<double> powerSpectrumOf (const float* samples)
     {
         juce::dsp::FFT fft (order);
         std::vector<float> data (2 * numFrames, 0.0f);
@@ -62,17 +63,22 @@ namespace AliasMeasurement
         return power;
     }
 
+    inline bool isHarmonic (int bin, int fundamentalBin)
+    {
+        return bin % fundamentalBin == 0;
+    }
+
     // samples: numFrames frames of the steady state of a sine on bin.
     inline Result measure (const float* samples, int bin)
     {
-        const auto power = spectrumOf (samples);
+        const auto power = powerSpectrumOf (samples);
         const auto fundamental = power[(size_t) bin];
         double worst = 0.0, sum = 0.0;
         int worstBin = 0;
 
         for (int b = 1; b < (int) power.size(); ++b)
         {
-            if (b % bin == 0)
+            if (isHarmonic (b, bin))
                 continue;
 
             sum += power[(size_t) b];
