@@ -77,7 +77,5 @@ TEST_P (HostedQuality, AliasesFarBelowTheFundamentalAndTheLatencyReported)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, HostedQuality,
-                          testing::Values (BuiltDeliverable { "Vst3", &builtVst3, "VST3" }, BuiltDeliverable { "Vst2", &builtVst2, "VST" },
-                                           BuiltDeliverable { "Lv2", &builtLv2, "LV2" }),
+INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, HostedQuality, testing::ValuesIn (builtPluginFormats()),
                           [] (const auto& instance) { return std::string (instance.param.name); });

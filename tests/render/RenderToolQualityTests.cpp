@@ -76,11 +76,5 @@ TEST_P (RenderToolQuality, HighIsTheProcessorsOutputWithoutItsLatency)
             ASSERT_EQ (rendered.getSample (channel, i), padded.getSample (channel, i + latency)) << "frame " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, RenderToolQuality,
-                          testing::Values (BuiltDeliverable { "Vst3", &builtVst3, "VST3" }, BuiltDeliverable { "Vst2", &builtVst2, "VST" }
-#if defined(KRELLFORM_BUILT_LV2)
-                                           ,
-                                           BuiltDeliverable { "Lv2", &builtLv2, "LV2" }
-#endif
-                                           ),
+INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, RenderToolQuality, testing::ValuesIn (builtPluginFormats()),
                           [] (const auto& instance) { return std::string (instance.param.name); });

@@ -1,11 +1,11 @@
 #include "Render.h"
 
-void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
+void render (ChannelPairs& instances, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
              RenderSpectra* spectra)
 {
     const auto numChannels = source.getNumChannels();
     const auto totalFrames = source.getLengthInFrames();
-    const auto latency = static_cast<juce::int64> (juce::jmax (0, plugin.getInstance().getLatencySamples()));
+    const auto latency = static_cast<juce::int64> (instances.latencySamples());
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
 
@@ -23,7 +23,7 @@ void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int
         if (spectra != nullptr && fromSource > 0)
             spectra->input.add (block, fromSource);
 
-        plugin.process (block);
+        instances.process (block);
         fed += numFrames;
 
         // The part of the block past the latency, if any.

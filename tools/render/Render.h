@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostedPlugin.h"
+#include "ChannelPairs.h"
 #include "OutputFile.h"
 #include "RenderProgress.h"
 #include "SignalSource.h"
@@ -17,10 +17,10 @@ struct RenderSpectra
     Spectrum input, output;
 };
 
-// Runs the whole source through the prepared plug-in in blocks of blockSize frames (the
+// Runs the whole source through the prepared instances in blocks of blockSize frames (the
 // last one shorter), as a DAW's offline render does, and writes every block out. The
-// plug-in's reported latency is taken back out, as a DAW compensates for it: its first
+// instances' reported latency is taken back out, as a DAW compensates for it: their first
 // frames are dropped and as many frames of silence follow the source, so that the output
 // has the source's length and every sound where the source had it.
-void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
+void render (ChannelPairs& instances, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
              RenderSpectra* spectra = nullptr);
