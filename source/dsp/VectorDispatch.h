@@ -13,12 +13,21 @@
 #define KRELLFORM_TARGET_AVX2
 #endif
 
+#include <atomic>
+
 namespace VectorDispatch
 {
+    // Set before preparing, the baseline copies run even where AVX2 could: the tests hold
+    // the two copies to the same bits on one machine.
+    inline std::atomic<bool> baselineOnly { false };
+
     // Whether the AVX2 copies can run here; asked once, outside the audio thread.
     inline bool hasAvx2() noexcept
     {
 #if KRELLFORM_AVX2_COPIES
+        if (baselineOnly.load())
+            return false;
+
         __builtin_cpu_init();
         return __builtin_cpu_supports ("avx2");
 #else

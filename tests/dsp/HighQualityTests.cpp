@@ -1,5 +1,7 @@
 #include "AliasSpectrum.h"
 #include "ProcessorHarness.h"
+#include "TestSignals.h"
+#include "VectorDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -165,4 +167,27 @@ TEST (HighQuality, SwitchingWhilePlayingFadesWithoutAClick)
             const auto largestStep = largestStepIn (48000, tone.getNumSamples());
             EXPECT_LE (largestStep, 1.5 * largestStepBefore) << "block " << blockSize;
         }
+}
+
+// The chain's wide-vector copies, the baseline and the AVX2 one, give the same bits: a
+// project sounds the same on every processor.
+TEST (HighQuality, EveryVectorCopyGivesTheSameBits)
+{
+    const auto render = [] (bool baselineOnly) {
+        VectorDispatch::baselineOnly = baselineOnly;
+        ProcessorHarness harness (2, 44100.0, 300);
+        *harness.processor.driveParam = 20.0f;
+        *harness.processor.drive2Param = 9.0f;
+        *harness.processor.symmetryParam = 30.0f;
+        harness.processor.setQuality (Quality::high);
+        auto output = harness.processed (TestSignals::noise (2, 20000, 0.9f), 300);
+        VectorDispatch::baselineOnly = false;
+        return output;
+    };
+
+    const auto dispatched = render (false), baseline = render (true);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < dispatched.getNumSamples(); ++i)
+            ASSERT_EQ (dispatched.getSample (channel, i), baseline.getSample (channel, i)) << "frame " << i;
 }
