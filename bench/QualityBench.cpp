@@ -1,6 +1,6 @@
 // ns per stereo frame of processBlock at 48 kHz, both drives at 12 dB, in each quality and
-// filter mode at 512 frames: the two qualities side by side in one run, for their ratio.
-// The input streams from a long stretch of noise, block after block, as a host's would.
+// filter mode at 512 frames, on streamed noise and music: the two qualities side by side
+// in one run, for their ratio.
 
 #include "BenchSignals.h"
 #include "KrellformAudioProcessor.h"
@@ -11,7 +11,6 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    constexpr int streamBlocks = 64;
 
     void processStreaming (benchmark::State& state, Quality quality)
     {
@@ -22,24 +21,29 @@ namespace
         processor.setQuality (quality);
         processor.prepareToPlay (sampleRate, blockSize);
 
-        const auto stream = noise (2, streamBlocks * blockSize);
+        StreamedInput input (benchInputOf (state, 1), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        int block = 0;
 
         for (auto _ : state)
         {
-            for (int channel = 0; channel < 2; ++channel)
-                buffer.copyFrom (channel, 0, stream, channel, block * blockSize, blockSize);
-
+            input.refill (buffer);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            block = (block + 1) % streamBlocks;
         }
 
         setSamplesProcessed (state, blockSize);
     }
+
+    void eachModeAndInput (benchmark::internal::Benchmark* bench)
+    {
+        bench->ArgNames ({ "mode", "input" });
+
+        for (int mode = 0; mode < 3; ++mode)
+            for (auto input : { BenchInput::noise, BenchInput::music })
+                bench->Args ({ mode, static_cast<int> (input) });
+    }
 }
 
-BENCHMARK_CAPTURE (processStreaming, legacy, Quality::legacy)->ArgName ("mode")->DenseRange (0, 2);
-BENCHMARK_CAPTURE (processStreaming, high, Quality::high)->ArgName ("mode")->DenseRange (0, 2);
+BENCHMARK_CAPTURE (processStreaming, legacy, Quality::legacy)->Apply (eachModeAndInput);
+BENCHMARK_CAPTURE (processStreaming, high, Quality::high)->Apply (eachModeAndInput);
