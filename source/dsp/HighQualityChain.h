@@ -10,8 +10,8 @@
 #include <optional>
 
 // The wet path of the legacy chain with its drives oversampled and anti-aliased: input
-// gain, high-pass, the curve of hard clip, arctangent window and scaler at four times the
-// rate, low-pass, then the mix with the dry signal delayed to meet the wet one, and the
+// gain, high-pass, the curve of hard clip, arctangent window and scaler at sixteen times
+// the rate, low-pass, then the mix with the dry signal delayed to meet the wet one, and the
 // output gain. The tone filters run at the base rate with the legacy designs, so the
 // response below the clips is the legacy one.
 class HighQualityChain
@@ -61,4 +61,6 @@ private:
     juce::dsp::IIR::Coefficients<float> highPassDesign, lowPassDesign;
     std::optional<std::tuple<double, int, int, FilterMode>> designedFor;
     juce::AudioBuffer<float> wetBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE (HighQualityChain)
 };

@@ -15,6 +15,8 @@ class SwitchedChain
 public:
     static constexpr int fadeFrames = 1024;
 
+    SwitchedChain() = default;
+
     // Allocates; not for the audio thread.
     void prepare (int samplesPerBlock, int numInputChannels, int numOutputChannels);
 
@@ -32,4 +34,6 @@ private:
     Quality fadingTo = Quality::legacy;
     int fadePosition = 0; // frames into the fade; fadeFrames when none is under way
     juce::AudioBuffer<float> incoming;
+
+    JUCE_DECLARE_NON_COPYABLE (SwitchedChain)
 };
