@@ -247,6 +247,15 @@ void AntiderivativeShaper::reset() noexcept
     std::fill (integral.begin(), integral.end(), 0.0);
 }
 
+void AntiderivativeShaper::processWithoutAveraging (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto t = shape.scale * (double) samples[i];
+        samples[i] = (float) (shape.arctangent ? shapeOf<true> (shape, t) : shapeOf<false> (shape, t));
+    }
+}
+
 void AntiderivativeShaper::process (float* samples, int numSamples) noexcept
 {
     if (numSamples <= 0)

@@ -31,6 +31,10 @@ public:
 
     void process (float* samples, int numSamples) noexcept;
 
+    // The curve alone, sample by sample, without the averaging: what the averaging buys
+    // is measured against it.
+    void processWithoutAveraging (float* samples, int numSamples) noexcept;
+
     // What the curve is made of, in terms of t, the input times scale.
     struct Shape
     {

@@ -1,5 +1,7 @@
 #include "OversampledShaper.h"
 
+#include <algorithm>
+
 namespace
 {
     // Lengths for 90 dB in the half-bands' stop bands, each shorter than the last as the
@@ -34,6 +36,14 @@ namespace
 
 void OversampledShaper::prepare (int maxBlockSize)
 {
+    prepare (maxBlockSize, Method {});
+}
+
+void OversampledShaper::prepare (int maxBlockSize, Method howToRun)
+{
+    method = howToRun;
+    method.doublings = std::clamp (method.doublings, 0, numDoublings);
+
     for (int k = 0; k < numDoublings; ++k)
     {
         const auto taps = HalfRateStages::lowPass (halfBandTaps[k], 0.25, halfBandBeta);
@@ -71,19 +81,28 @@ void OversampledShaper::setCurve (const AntiderivativeShaper::Curve& curve) noex
 
 void OversampledShaper::process (float* samples, int numSamples) noexcept
 {
-    const float* in = samples;
+    const auto top = method.doublings;
+    auto* topRate = samples;
 
-    for (int k = 0; k < numDoublings; ++k)
+    for (int k = 0; k < top; ++k)
     {
-        doublings[(size_t) k].process (in, oversampled[(size_t) k].data(), numSamples << k);
-        in = oversampled[(size_t) k].data();
+        doublings[(size_t) k].process (topRate, oversampled[(size_t) k].data(), numSamples << k);
+        topRate = oversampled[(size_t) k].data();
     }
 
-    auto* top = oversampled[numDoublings - 1].data();
-    droopCompensation.process (top, top, factor * numSamples);
-    shaper.process (top, factor * numSamples);
+    const auto topRateSamples = numSamples << top;
 
-    for (int k = numDoublings - 1; k >= 0; --k)
+    if (method.antiderivative)
+    {
+        droopCompensation.process (topRate, topRate, topRateSamples);
+        shaper.process (topRate, topRateSamples);
+    }
+    else
+    {
+        shaper.processWithoutAveraging (topRate, topRateSamples);
+    }
+
+    for (int k = top - 1; k >= 0; --k)
         halvings[(size_t) k].process (oversampled[(size_t) k].data(), k == 0 ? samples : oversampled[(size_t) k - 1].data(),
                                       numSamples << k);
 }

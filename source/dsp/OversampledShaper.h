@@ -23,8 +23,18 @@ public:
     // Whole samples at the base rate from input to output, for a signal within the band.
     static constexpr int latencySamples = 54;
 
+    // How the curve runs: the chain's way, or fewer doublings or none, with or without the
+    // averaging, which the aliasing survey (bench/AliasingSurvey.cpp) compares. The
+    // latency holds for the chain's way only.
+    struct Method
+    {
+        int doublings = numDoublings;
+        bool antiderivative = true;
+    };
+
     // Allocates; not for the audio thread.
     void prepare (int maxBlockSize);
+    void prepare (int maxBlockSize, Method method);
     void reset() noexcept;
     void setCurve (const AntiderivativeShaper::Curve& curve) noexcept;
 
@@ -39,4 +49,5 @@ private:
     std::array<Decimator, numDoublings> halvings;
     // The signal at 2^(k + 1) times the base rate.
     std::array<std::vector<float>, numDoublings> oversampled;
+    Method method;
 };
