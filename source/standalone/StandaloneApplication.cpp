@@ -90,7 +90,8 @@ public:
         window = std::make_unique<StandaloneWindow> (
             processor, live, deviceManager,
             StandaloneWindow::Actions { [this] { askToSaveState(); }, [this] { askToLoadState(); },
-                                        [this] { systemRequestedQuit(); } });
+                                        [this] { systemRequestedQuit(); }, [this] { return processor.getQuality(); },
+                                        [this] (Quality quality) { processor.setQuality (quality); } });
 
         if (settings.windowPosition)
             window->setTopLeftPosition (*settings.windowPosition);
