@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quality.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -8,6 +10,7 @@ struct StandaloneCommandLine
 {
     std::optional<juce::File> stateFile;
     std::optional<juce::File> settingsFile;
+    std::optional<Quality> quality;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P (
         // Fails after the audio is rendered: the finished output must still not appear.
         ErrorCase { "StateUnwritable", { "--save-state", "@/no/such/x.state", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/x.state: there is no folder @/no/such" },
         ErrorCase { "MissingState", { "--state", "@/none.state", "@/in.wav", "@/out.wav" }, 1, "state file not found: @/none.state" },
+        ErrorCase { "UnknownQuality", { "--quality", "best", "@/in.wav", "@/out.wav" }, 2, "unknown quality 'best' (use legacy or high)" },
         ErrorCase { "UnknownFormat", { "--format", "32", "@/in.wav", "@/out.wav" }, 2, "unknown output format '32' (use 16, 24 or float)" },
         ErrorCase { "DitherOfFloats", { "--dither", "--format", "float", "@/in.wav", "@/out.wav" }, 2, "--dither is for integer output" },
         ErrorCase { "BlockSizeZero", { "--block", "0", "@/in.wav", "@/out.wav" }, 2, "block size '0' is not a whole number from 1 to 65536" },

@@ -378,6 +378,7 @@ TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
         juce::String error;
         std::optional<juce::File> state, settings;
         bool help = false;
+        std::optional<Quality> quality = {};
     };
 
     const Case cases[] = {
@@ -388,6 +389,10 @@ TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
         { { "--state" }, "--state expects a file name", {}, {} },
         { { "--settings", "" }, "--settings expects a file name", {}, {} },
         { { "--stat", "x" }, "unknown argument '--stat'", {}, {} },
+        { { "--quality", "high", "--state", "/x" }, {}, juce::File ("/x"), {}, false, Quality::high },
+        { { "--quality", "legacy" }, {}, {}, {}, false, Quality::legacy },
+        { { "--quality", "best" }, "--quality expects legacy or high", {}, {} },
+        { { "--quality" }, "--quality expects legacy or high", {}, {} },
     };
 
     for (const auto& c : cases)
@@ -400,6 +405,7 @@ TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
             EXPECT_EQ (parsed.options.stateFile, c.state);
             EXPECT_EQ (parsed.options.settingsFile, c.settings);
             EXPECT_EQ (parsed.options.showHelp, c.help);
+            EXPECT_EQ (parsed.options.quality, c.quality);
         }
     }
 }

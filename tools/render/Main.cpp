@@ -18,6 +18,7 @@
 #include "RenderError.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
+#include "SavedState.h"
 #include "SettingsPlot.h"
 #include "StateFile.h"
 
@@ -70,12 +71,17 @@ namespace
         return error.exitCode();
     }
 
-    // The plug-in as the run asks for it: the state file's block, then each --set in turn.
+    // The plug-in as the run asks for it: the state file's block, the quality, then each
+    // --set in turn.
     void configure (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
                     const RenderOptions& options)
     {
         if (processorBlock)
             plugin.loadProcessorBlock (*processorBlock);
+
+        if (options.quality)
+            plugin.loadProcessorBlock (withQuality (processorBlockIn (plugin.saveState(), juce::File (plugin.getDescription().fileOrIdentifier)),
+                                                    *options.quality));
 
         for (const auto& setting : options.settings)
             setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);

@@ -26,6 +26,11 @@ const char* const renderUsage =
     "                      plug-in's formats, or its bare state block, before --set\n"
     "  --save-state FILE   write the plug-in's state block after rendering (after\n"
     "                      --state and --set without INPUT and OUTPUT)\n"
+    "  --quality legacy|high\n"
+    "                      the plug-in's quality (after --state): legacy, the sound\n"
+    "                      it always had, or high, its drives anti-aliased; either\n"
+    "                      way the output lines up with the input, whatever\n"
+    "                      latency the plug-in reports\n"
     "  --format 16|24|float\n"
     "                      output samples: 16- or 24-bit integer (default 24),\n"
     "                      rounded to the nearest step, or 32-bit float\n"
@@ -35,8 +40,9 @@ const char* const renderUsage =
     "  --block N           samples per processing block (default 512)\n"
     "  --plot FILE.png     draw what the settings do into a 1200 x 800 PNG: the\n"
     "                      transfer curve of a 1 kHz tone from -60 to +6 dBFS and the\n"
-    "                      response at -40 dBFS, measured through the plug-in; with a\n"
-    "                      render, also the spectra of its input and output. Without\n"
+    "                      response at -40 dBFS, measured through the plug-in, and the\n"
+    "                      harmonics and aliases of a 5 kHz tone; with a render, also\n"
+    "                      the spectra of its input and output. Without\n"
     "                      INPUT and OUTPUT it renders nothing\n"
     "  --info              print the plug-in's identity and its parameters as the\n"
     "                      render uses them (after --state and --set); without\n"
@@ -89,6 +95,17 @@ namespace
         throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 16, 24 or float)");
     }
 
+    Quality parseQuality (const juce::String& argument)
+    {
+        if (argument == "legacy")
+            return Quality::legacy;
+
+        if (argument == "high")
+            return Quality::high;
+
+        throw badCommandLine ("unknown quality '" + argument.toStdString() + "' (use legacy or high)");
+    }
+
     int parseBlockSize (const juce::String& argument)
     {
         const auto size = argument.getLargeIntValue();
@@ -133,6 +150,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             options.saveStateFile = fileFromArgument (valueOf());
         else if (argument == "--plot")
             options.plotFile = fileFromArgument (valueOf());
+        else if (argument == "--quality")
+            options.quality = parseQuality (valueOf());
         else if (argument == "--format")
             options.format = parseFormat (valueOf());
         else if (argument == "--dither")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputFormat.h"
+#include "Quality.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,6 +26,7 @@ struct RenderOptions
     std::optional<juce::File> stateFile;
     std::optional<juce::File> saveStateFile;
     std::optional<juce::File> plotFile;
+    std::optional<Quality> quality;
     int blockSize = 512;
     bool showInfo = false;
     bool showHelp = false;
