@@ -4,10 +4,13 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "CachedGain.h"
+#include "Quality.h"
 #include "SignalChain.h"
 #include "StateSettings.h"
+#include "SwitchedChain.h"
 
 #include <array>
+#include <atomic>
 
 class KrellformAudioProcessor : public juce::AudioProcessor
 {
@@ -41,6 +44,11 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Not a host parameter: it is kept in the state, and hosts hear of it as a change of
+    // latency. Any thread but the audio thread; the next block fades to it.
+    void setQuality (Quality quality);
+    Quality getQuality() const noexcept;
+
     // The saved settings that are not parameters (StateSettings.h).
     StateSettings& getStateSettings() noexcept
     {
@@ -50,7 +58,8 @@ public:
 private:
     SignalChain::Settings takeBlockSettings();
 
-    SignalChain chain;
+    SwitchedChain chain;
+    std::atomic<Quality> quality { Quality::legacy };
     // Used by the decibel rows only, each with its row's floor.
     std::array<CachedGain, numParameters> gains;
     StateSettings stateSettings;

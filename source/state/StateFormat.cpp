@@ -2,6 +2,7 @@
 
 #include "FloatRestore.h"
 #include "ParameterSet.h"
+#include "QualityInState.h"
 #include "StateText.h"
 #include "XmlStateBlock.h"
 
@@ -61,7 +62,7 @@ namespace
     }
 }
 
-void StateFormat::save (const juce::AudioProcessor& processor, const StateSettings& settings,
+void StateFormat::save (const juce::AudioProcessor& processor, Quality quality, const StateSettings& settings,
                         juce::MemoryBlock& destination, Rows rows)
 {
     juce::XmlElement root ("root");
@@ -75,21 +76,23 @@ void StateFormat::save (const juce::AudioProcessor& processor, const StateSettin
     for (int index = 0; index < StateSettingIndex::count; ++index)
         SettingInState::write (stateSettingTable[(size_t) index], settings.choiceOf (index), element);
 
+    QualityInState::write (quality, element);
+
     XmlStateBlock::write (root, destination);
 }
 
-void StateFormat::restore (juce::AudioProcessor& processor, StateSettings& settings, const void* data, int sizeInBytes,
-                           Rows rows)
+std::optional<Quality> StateFormat::restore (juce::AudioProcessor& processor, StateSettings& settings, const void* data,
+                                             int sizeInBytes, Rows rows)
 {
     const auto document = XmlStateBlock::read (data, sizeInBytes);
 
     if (document == nullptr)
-        return;
+        return std::nullopt;
 
     const auto* element = findSettings (*document);
 
     if (element == nullptr)
-        return;
+        return std::nullopt;
 
     for (int index = 0; index < rows.count; ++index)
     {
@@ -102,4 +105,6 @@ void StateFormat::restore (juce::AudioProcessor& processor, StateSettings& setti
 
     for (int index = 0; index < StateSettingIndex::count; ++index)
         settings.setChoice (index, SettingInState::read (stateSettingTable[(size_t) index], *element));
+
+    return QualityInState::read (*element);
 }
