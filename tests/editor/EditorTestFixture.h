@@ -4,10 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // A processor with its editor open, off screen, and the message loop under the test's control.
 class EditorTest : public ::testing::Test
 {
 protected:
+    // The user's own zoom and desktop scale stay out of the tests: an empty settings folder,
+    // no GDK_SCALE.
+    struct PrivateSettingsFolder
+    {
+        const juce::File folder = juce::File::createTempFile ("settings");
+
+        PrivateSettingsFolder()
+        {
+            folder.createDirectory();
+            setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+            unsetenv ("GDK_SCALE");
+        }
+        ~PrivateSettingsFolder() { folder.deleteRecursively(); }
+    } settings;
     juce::ScopedJuceInitialiser_GUI gui;
     KrellformAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -25,6 +41,10 @@ protected:
     std::vector<juce::ToggleButton*> modeCells() const
     {
         return childrenOfType<juce::ToggleButton>();
+    }
+    std::vector<juce::Component*> controls() const
+    {
+        return childrenOfType<juce::Component>();
     }
 
     // Runs the message loop (timers included) until the condition holds; false after 5 s.
@@ -67,9 +87,11 @@ private:
     {
         std::vector<Type*> found;
 
-        for (auto* child : editor->getChildren())
-            if (auto* typed = dynamic_cast<Type*> (child))
-                found.push_back (typed);
+        // The controls lie on the editor's face, its one child.
+        for (auto* face : editor->getChildren())
+            for (auto* child : face->getChildren())
+                if (auto* typed = dynamic_cast<Type*> (child))
+                    found.push_back (typed);
 
         return found;
     }
