@@ -41,9 +41,13 @@ EditorPreferences readPreferences (const juce::File& file)
     if (!isRegularFile (file) || file.getSize() > largestFile)
         return {};
 
-    const auto root = juce::XmlDocument::parse (file.loadFileAsString());
+    const auto text = file.loadFileAsString();
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
 
-    if (root == nullptr || !root->hasTagName (rootTag))
+    // The framework's parser takes a file cut off inside its first tag without a word.
+    if (root == nullptr || document.getLastParseError().isNotEmpty() || !text.trimEnd().endsWithChar ('>')
+        || !root->hasTagName (rootTag))
         return {};
 
     EditorPreferences preferences;

@@ -41,6 +41,8 @@ namespace
         slider.setDoubleClickReturnValue (true, settings.doubleClickValue);
         slider.setLookAndFeel (&lookAndFeel);
         face.addAndMakeVisible (slider);
+        // Tab takes the bars top to bottom, then the cells.
+        slider.setExplicitFocusOrder (face.getNumChildComponents());
     }
 
     // The bubble's unit; the mode has cells, not a bar.
@@ -116,6 +118,7 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProc
         cell.setTitle (name);
         cell.setMouseClickGrabsKeyboardFocus (false);
         face.addAndMakeVisible (cell);
+        cell.setExplicitFocusOrder (face.getNumChildComponents());
     }
 
     // Over the slots of the artwork, at 1x whatever the zoom.

@@ -1,13 +1,15 @@
 #include "PixelZoom.h"
 
-// The component's 1x picture, kept between paints and drawn through the zoom without
-// smoothing. Only what was invalidated is painted again, so a moving bar costs its own
-// rectangle at 1x, and the enlarging is a copy.
+#include <algorithm>
+
+// The component's 1x picture and its enlargement, kept between paints. Only what was
+// invalidated is copied out again, each pixel into an N x N square by plain copies: the framework's own resampling of a transformed image lands a pixel off at odd
+// zooms. The enlargement is then drawn undoing the zoom, which is a plain blit.
 class PixelZoom::NearestNeighbourImage : public juce::CachedComponentImage
 {
 public:
-    explicit NearestNeighbourImage (juce::Component& componentToCache)
-        : owner (componentToCache)
+    NearestNeighbourImage (juce::Component& componentToCache, int zoomToShow)
+        : owner (componentToCache), zoom (zoomToShow)
     {
     }
 
@@ -18,23 +20,27 @@ public:
         if (picture.getBounds() != bounds)
         {
             picture = juce::Image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
+            enlarged = juce::Image (juce::Image::ARGB, picture.getWidth() * zoom, picture.getHeight() * zoom, true);
             stale = bounds;
         }
 
         if (!stale.isEmpty())
         {
-            juce::Graphics pictureGraphics (picture);
-            pictureGraphics.reduceClipRegion (stale);
+            // Painted whole: the framework softens a scaled image where it meets the edge
+            // of a clip, which a partial repaint would leave inside the picture.
+            picture.clear (picture.getBounds());
+            {
+                juce::Graphics pictureGraphics (picture);
+                owner.paintEntireComponent (pictureGraphics, true);
+            }
 
             for (const auto& area : stale)
-                picture.clear (area);
+                enlarge (area);
 
-            owner.paintEntireComponent (pictureGraphics, true);
             stale.clear();
         }
 
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageAt (picture, 0, 0);
+        g.drawImageTransformed (enlarged, juce::AffineTransform::scale (1.0f / (float) zoom));
     }
 
     bool invalidateAll() override
@@ -52,11 +58,34 @@ public:
     void releaseResources() override
     {
         picture = {};
+        enlarged = {};
     }
 
 private:
+    void enlarge (juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (picture.getBounds());
+        const juce::Image::BitmapData source (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                              juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData target (enlarged, area.getX() * zoom, area.getY() * zoom, area.getWidth() * zoom,
+                                              area.getHeight() * zoom, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            const auto* from = reinterpret_cast<const juce::uint32*> (source.getLinePointer (y));
+            auto* firstRow = reinterpret_cast<juce::uint32*> (target.getLinePointer (y * zoom));
+
+            for (int x = 0; x < area.getWidth(); ++x)
+                std::fill_n (firstRow + x * zoom, zoom, from[x]);
+
+            for (int copy = 1; copy < zoom; ++copy)
+                std::copy_n (firstRow, area.getWidth() * zoom, reinterpret_cast<juce::uint32*> (target.getLinePointer (y * zoom + copy)));
+        }
+    }
+
     juce::Component& owner;
-    juce::Image picture;
+    const int zoom;
+    juce::Image picture, enlarged;
     juce::RectangleList<int> stale;
 };
 
@@ -72,7 +101,7 @@ void PixelZoom::setZoom (int newZoom)
 
     zoom = newZoom;
     setTransform (juce::AffineTransform::scale ((float) zoom));
-    setCachedComponentImage (zoom == 1 ? nullptr : new NearestNeighbourImage (*this));
+    setCachedComponentImage (zoom == 1 ? nullptr : new NearestNeighbourImage (*this, zoom));
     repaint();
 }
 

@@ -42,9 +42,15 @@ protected:
     {
         return childrenOfType<juce::ToggleButton>();
     }
+    // Every control, bars first.
     std::vector<juce::Component*> controls() const
     {
-        return childrenOfType<juce::Component>();
+        std::vector<juce::Component*> found;
+        for (auto* bar : sliders())
+            found.push_back (bar);
+        for (auto* cell : modeCells())
+            found.push_back (cell);
+        return found;
     }
 
     // Runs the message loop (timers included) until the condition holds; false after 5 s.
