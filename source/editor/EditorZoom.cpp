@@ -19,15 +19,16 @@ int KrellformAudioProcessorEditor::zoomFromTheScreen() const
     return ZoomSteps::nearestTo (hostScale != 1.0 ? hostScale : DesktopScale::beyondTheFramework());
 }
 
-void KrellformAudioProcessorEditor::showZoom (int zoom)
+// The framework's wrappers size the host's window by the editor's scaled bounds, and hear
+// of each change.
+void KrellformAudioProcessorEditor::showZoom (int wanted)
 {
-    zoom = ZoomSteps::fittingInto (zoom, screenAreaOf (*this), face.getLocalBounds());
-    face.setZoom (zoom);
-    setSize (face.getWidth() * zoom, face.getHeight() * zoom);
+    zoom = ZoomSteps::fittingInto (wanted, screenAreaOf (*this), getLocalBounds());
+    AudioProcessorEditor::setScaleFactor ((float) zoom);
 }
 
 // The framework passes each format's scale here (the VST3 content scale, the LV2 scale
-// factor, Windows' resolution); the editor is never transformed itself, only its face.
+// factor, Windows' resolution).
 void KrellformAudioProcessorEditor::setScaleFactor (float newScale)
 {
     hostScale = newScale;
@@ -36,12 +37,12 @@ void KrellformAudioProcessorEditor::setScaleFactor (float newScale)
         showZoom (zoomFromTheScreen());
 }
 
-void KrellformAudioProcessorEditor::chooseZoom (std::optional<int> zoom)
+void KrellformAudioProcessorEditor::chooseZoom (std::optional<int> choice)
 {
-    preferences.zoom = zoom;
+    preferences.zoom = choice;
     // An editor that cannot keep the choice still shows it.
     writePreferences (defaultPreferencesFile(), preferences);
-    showZoom (zoom.value_or (zoomFromTheScreen()));
+    showZoom (choice.value_or (zoomFromTheScreen()));
 }
 
 void KrellformAudioProcessorEditor::resized()
@@ -54,9 +55,9 @@ EditorMenuSection KrellformAudioProcessorEditor::zoomSection()
     return { "Zoom", [this] (juce::PopupMenu& menu) {
                 const auto chosen = preferences.zoom;
 
-                for (int zoom = ZoomSteps::smallest; zoom <= ZoomSteps::largest; ++zoom)
-                    menu.addItem (juce::String (zoom) + juce::String::fromUTF8 ("\xc3\x97"), true, chosen == zoom,
-                                  [this, zoom] { chooseZoom (zoom); });
+                for (int step = ZoomSteps::smallest; step <= ZoomSteps::largest; ++step)
+                    menu.addItem (juce::String (step) + juce::String::fromUTF8 ("\xc3\x97"), true, chosen == step,
+                                  [this, step] { chooseZoom (step); });
 
                 menu.addItem ("Follow the screen", true, !chosen, [this] { chooseZoom ({}); });
             } };

@@ -92,6 +92,7 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProc
     face.setBounds (0, 0, backgroundImage.getWidth() * ArtworkSlots::windowScale, backgroundImage.getHeight() * ArtworkSlots::windowScale);
     face.addMouseListener (this, true);
     addAndMakeVisible (face);
+    setSize (face.getWidth(), face.getHeight());
 
     for (int index = 0; index < ArtworkSlots::numBars; ++index)
     {

@@ -31,7 +31,7 @@ public:
     // A host's or desktop's scale becomes the nearest whole zoom, unless the user chose one.
     void setScaleFactor (float newScale) override;
 
-    int getZoom() const noexcept { return face.getZoom(); }
+    int getZoom() const noexcept { return zoom; }
     // The user's choice, remembered for every format and the application; empty forgets it,
     // and the editor follows the screen again.
     void chooseZoom (std::optional<int> zoom);
@@ -61,7 +61,8 @@ private:
     KrellformAudioProcessor& audioProcessor;
     ChangeGestures gestures { audioProcessor.getParameters() };
     KrellformLookAndFeel editorLookAndFeel;
-    // Everything the user sees, at 1x; the editor around it is its size at the zoom.
+    // Everything the user sees, laid out at 1x; the zoom is the editor's scale, as the
+    // framework's wrappers expect a host's scale to be.
     PixelZoom face;
     juce::TooltipWindow tooltipWindow { &face, 100 };
     juce::Image backgroundImage;
@@ -71,6 +72,7 @@ private:
     EditorPreferences preferences;
     // What a host last asked for; 1 (the framework's own default) says nothing.
     double hostScale = 1.0;
+    int zoom = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessorEditor)
 };

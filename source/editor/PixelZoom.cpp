@@ -1,24 +1,37 @@
 #include "PixelZoom.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The component's 1x picture and its enlargement, kept between paints. Only what was
-// invalidated is copied out again, each pixel into an N x N square by plain copies: the framework's own resampling of a transformed image lands a pixel off at odd
-// zooms. The enlargement is then drawn undoing the zoom, which is a plain blit.
+// invalidated is copied out again, each pixel into an N x N square by plain copies: the
+// framework's own resampling of a transformed image lands a pixel off at odd zooms. The
+// enlargement is then drawn undoing the scale, which is a plain blit.
 class PixelZoom::NearestNeighbourImage : public juce::CachedComponentImage
 {
 public:
-    NearestNeighbourImage (juce::Component& componentToCache, int zoomToShow)
-        : owner (componentToCache), zoom (zoomToShow)
+    explicit NearestNeighbourImage (juce::Component& componentToCache)
+        : owner (componentToCache)
     {
     }
 
     void paint (juce::Graphics& g) override
     {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto wholeScale = (int) std::lround (scale);
+
+        if (wholeScale < 2 || std::abs (scale - (float) wholeScale) > 1.0e-4f)
+        {
+            releaseResources();
+            owner.paintEntireComponent (g, true);
+            return;
+        }
+
         const auto bounds = owner.getLocalBounds();
 
-        if (picture.getBounds() != bounds)
+        if (picture.getBounds() != bounds || wholeScale != zoom)
         {
+            zoom = wholeScale;
             picture = juce::Image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
             enlarged = juce::Image (juce::Image::ARGB, picture.getWidth() * zoom, picture.getHeight() * zoom, true);
             stale = bounds;
@@ -84,7 +97,7 @@ private:
     }
 
     juce::Component& owner;
-    const int zoom;
+    int zoom = 1;
     juce::Image picture, enlarged;
     juce::RectangleList<int> stale;
 };
@@ -92,19 +105,8 @@ private:
 PixelZoom::PixelZoom()
 {
     setOpaque (true);
+    setCachedComponentImage (new NearestNeighbourImage (*this));
 }
-
-void PixelZoom::setZoom (int newZoom)
-{
-    if (newZoom == zoom)
-        return;
-
-    zoom = newZoom;
-    setTransform (juce::AffineTransform::scale ((float) zoom));
-    setCachedComponentImage (zoom == 1 ? nullptr : new NearestNeighbourImage (*this, zoom));
-    repaint();
-}
-
 void PixelZoom::paint (juce::Graphics& g)
 {
     if (drawBeneathChildren != nullptr)

@@ -9,6 +9,12 @@ namespace
         return dynamic_cast<KrellformAudioProcessorEditor&> (editor);
     }
 
+    // The editor as its host's window shows it: its bounds through its scale.
+    juce::Image asShown (juce::AudioProcessorEditor& editor)
+    {
+        return editor.createComponentSnapshot (editor.getLocalBounds(), true, (float) editor.getBoundsInParent().getWidth() / (float) editor.getWidth());
+    }
+
     // Every window pixel at the zoom against the 1x pixel it enlarges. The 1x window's last
     // column is the framework's softened edge: its copies are left out.
     ::testing::AssertionResult isEnlargedExactly (const juce::Image& atOne, const juce::Image& zoomed, int zoom)
@@ -44,7 +50,7 @@ TEST_F (EditorZoom, EveryZoomIsTheOneTimesPictureEnlargedExactly)
     {
         ours (*editor).chooseZoom (zoom);
         EXPECT_EQ (ours (*editor).getZoom(), zoom);
-        EXPECT_TRUE (isEnlargedExactly (atOne, snapshot(), zoom));
+        EXPECT_TRUE (isEnlargedExactly (atOne, asShown (*editor), zoom));
     }
 }
 
@@ -53,11 +59,11 @@ TEST_F (EditorZoom, AControlRepaintedAtTheZoomStaysExact)
     openEditor();
     ours (*editor).chooseZoom (3);
     ASSERT_TRUE (waitForPoll());
-    snapshot();
+    asShown (*editor);
 
     setUnderneath (*processor.drive2Param, 31.0f);
     ASSERT_TRUE (dispatchUntil ([this] { return sliders()[4]->getValue() > 30.0; }));
-    const auto zoomed = snapshot();
+    const auto zoomed = asShown (*editor);
 
     ours (*editor).chooseZoom (1);
     EXPECT_TRUE (isEnlargedExactly (snapshot(), zoomed, 3));
@@ -66,14 +72,18 @@ TEST_F (EditorZoom, AControlRepaintedAtTheZoomStaysExact)
 // The controls keep their 1x bounds; where the pointer lands is mapped through the zoom.
 TEST_F (EditorZoom, ControlsAnswerAtTheirPlaceInTheEnlargedWindow)
 {
+    juce::Component host;
+    host.setBounds (0, 0, 1000, 1000);
+    host.setVisible (true);
     openEditor();
-    editor->setVisible (true);
+    host.addAndMakeVisible (*editor);
     ours (*editor).chooseZoom (2);
     const auto& drive = *sliders()[3];
-    const auto centre = editor->getLocalPoint (&drive, drive.getLocalBounds().getCentre());
+    const auto centre = host.getLocalPoint (&drive, drive.getLocalBounds().getCentre());
 
     EXPECT_EQ (centre, drive.getBounds().getCentre() * 2);
-    EXPECT_EQ (editor->getComponentAt (centre), &drive);
+    EXPECT_EQ (host.getComponentAt (centre), &drive);
+    host.removeChildComponent (editor.get());
 }
 
 TEST_F (EditorZoom, AHostScaleBecomesTheNearestWholeZoomUnlessTheUserChose)
@@ -93,8 +103,8 @@ TEST_F (EditorZoom, AHostScaleBecomesTheNearestWholeZoomUnlessTheUserChose)
     {
         editor->setScaleFactor (c.hostScale);
         EXPECT_EQ (ours (*editor).getZoom(), c.zoom) << c.hostScale;
-        EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (230 * c.zoom, 328 * c.zoom)) << c.hostScale;
-        EXPECT_TRUE (editor->getTransform().isIdentity()) << "the host is told the real size";
+        // What the framework's wrappers tell the host.
+        EXPECT_EQ (editor->getBoundsInParent(), juce::Rectangle<int> (230 * c.zoom, 328 * c.zoom)) << c.hostScale;
     }
 
     ours (*editor).chooseZoom (3);
@@ -120,7 +130,7 @@ TEST_F (EditorZoom, TheChoiceIsKeptForTheNextEditorAndNeverInTheState)
 
     openEditor();
     EXPECT_EQ (ours (*editor).getZoom(), 2);
-    EXPECT_EQ (editor->getWidth(), 460);
+    EXPECT_EQ (editor->getBoundsInParent().getWidth(), 460);
 }
 
 // The menu lists each setting's section; picking a zoom there is the user's choice.

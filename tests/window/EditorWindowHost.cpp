@@ -8,6 +8,8 @@
 //           and exits
 // With --layout instead, it prints the window rectangles of the editor's controls as
 // shell assignments (bar_<index>, cell_<mode>: "x y width height"), for the pointer.
+// With --scale <factor> before the plug-in, the host asks the editor for that scale, as a
+// host does on a screen of higher resolution (the VST3 content scale).
 
 #include "ArtworkSlots.h"
 
@@ -15,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace
@@ -168,26 +171,29 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: " << argv[0] << " <Krellform.vst3 | Krellform.so> | --layout\n";
-        return 2;
-    }
-
-    if (std::string (argv[1]) == "--layout")
+    if (argc == 2 && std::string (argv[1]) == "--layout")
     {
         printLayout();
         return 0;
     }
 
+    const auto hostScale = argc == 4 && std::string (argv[1]) == "--scale" ? std::optional<float> (std::stof (argv[2])) : std::nullopt;
+
+    if (argc != 2 && !hostScale)
+    {
+        std::cerr << "usage: " << argv[0] << " [--scale <factor>] <Krellform.vst3 | Krellform.so> | --layout\n";
+        return 2;
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
 
     juce::String error;
-    auto plugin = loadPlugin (juce::String::fromUTF8 (argv[1]), error);
+    const auto* pluginPath = argv[argc - 1];
+    auto plugin = loadPlugin (juce::String::fromUTF8 (pluginPath), error);
 
     if (plugin == nullptr)
     {
-        std::cerr << "cannot load " << argv[1] << ": " << error << "\n";
+        std::cerr << "cannot load " << pluginPath << ": " << error << "\n";
         return 1;
     }
 
@@ -204,6 +210,9 @@ int main (int argc, char* argv[])
             std::cerr << "the plug-in has no editor\n";
             return 1;
         }
+
+        if (hostScale)
+            editor->setScaleFactor (*hostScale);
 
         EditorWindow window (*editor);
         std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
