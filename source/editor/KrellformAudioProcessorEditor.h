@@ -5,11 +5,12 @@
 #include "ChangeGestures.h"
 #include "EditorMenu.h"
 #include "EditorPreferences.h"
-#include "KrellformAudioProcessor.h"
 #include "KrellformLookAndFeel.h"
 #include "ModeCell.h"
 #include "ParameterTable.h"
 #include "PixelZoom.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
@@ -22,7 +23,7 @@ class KrellformAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       private juce::FocusChangeListener
 {
 public:
-    explicit KrellformAudioProcessorEditor (KrellformAudioProcessor& processorToControl);
+    explicit KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl);
     ~KrellformAudioProcessorEditor() override;
 
     void resized() override;
@@ -55,10 +56,11 @@ private:
 
     double valueOf (int parameterIndex) const;
     juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
+    juce::AudioParameterInt& filterModeParameter() const;
 
     // Declared in construction order: the look-and-feel outlives the sliders that use it,
     // and the open gestures are ended only once no control can begin another.
-    KrellformAudioProcessor& audioProcessor;
+    juce::AudioProcessor& audioProcessor;
     ChangeGestures gestures { audioProcessor.getParameters() };
     KrellformLookAndFeel editorLookAndFeel;
     // Everything the user sees, laid out at 1x; the zoom is the editor's scale, as the
