@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LiveProcessing.h"
+#include "ViewMenu.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +9,8 @@
 #include <functional>
 
 // The plug-in's editor in a window of its own, under a bar with what the plug-in's host
-// would otherwise offer: the audio device, saving and loading the sound, and the input.
+// would otherwise offer: the audio device, saving and loading the sound, and the input;
+// above them the View menu.
 class StandaloneWindow : public juce::DocumentWindow
 {
 public:
@@ -32,6 +34,7 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     Actions windowActions;
+    std::unique_ptr<ViewMenu> viewMenu;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneWindow)
 };

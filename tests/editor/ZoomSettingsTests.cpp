@@ -130,6 +130,18 @@ TEST_F (EditorPreferencesFile, WhatCannotBeReadIsNoPreference)
     EXPECT_FALSE (readPreferences (file).zoom) << "far larger than any written";
 }
 
+TEST_F (EditorPreferencesFile, AFolderThatCannotBeMadeIsNamed)
+{
+    // A file where the folder belongs: even root cannot make it.
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    ASSERT_TRUE (file.getParentDirectory().replaceWithText ("in the way"));
+
+    const auto result = writePreferences (file, { 2 });
+    EXPECT_FALSE (result.wasOk());
+    EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName()));
+    EXPECT_FALSE (readPreferences (file).zoom);
+}
+
 TEST_F (EditorPreferencesFile, AFailedWriteSaysSoAndKeepsTheOldFile)
 {
     ASSERT_TRUE (writePreferences (file, { 2 }).wasOk());
