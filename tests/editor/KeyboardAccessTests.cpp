@@ -60,6 +60,22 @@ TEST_F (KeyboardAccess, OtherKeysAndModifiedArrowsAreLeftToTheHost)
     EXPECT_TRUE (traffic.events.empty());
 }
 
+TEST_F (KeyboardAccess, SpaceOrReturnSelectsACellAsAClickDoes)
+{
+    openEditor();
+    ASSERT_TRUE (waitForPoll());
+
+    for (auto [cell, key] : { std::pair (2, juce::KeyPress::spaceKey), std::pair (1, juce::KeyPress::returnKey) })
+    {
+        ParameterLog traffic (processor);
+        EXPECT_TRUE (static_cast<juce::Component*> (modeCells()[(size_t) cell])->keyPressed (juce::KeyPress (key)));
+        ASSERT_TRUE (dispatchUntil ([&] { return processor.filterModeParam->get() == cell; })) << cell;
+        EXPECT_EQ (traffic.events, (std::vector<std::string> { "begin filtermode", "value filtermode", "end filtermode" }));
+    }
+
+    EXPECT_FALSE (static_cast<juce::Component*> (modeCells()[0])->keyPressed (juce::KeyPress ('x')));
+}
+
 // Tab reaches the eight bars in order and then the three cells, once each.
 TEST_F (KeyboardAccess, TabVisitsEveryControlInReadingOrder)
 {

@@ -4,6 +4,8 @@
 //   report  prints "parameter <name> <normalised value>" per parameter, then "end"
 //   events  prints what the plug-in sent since the last "events", in order, one
 //           "event begin|value|end <name>" line each (gestures and values), then "end"
+//   automate  from now on moves the first parameter before every block, as a host's
+//           automation does (for measuring the editor's work meanwhile)
 //   quit    closes the window, prints what the plug-in sent meanwhile as "events" does,
 //           and exits
 // With --layout instead, it prints the window rectangles of the editor's controls as
@@ -16,6 +18,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -73,9 +76,13 @@ namespace
             : thread ([this, &processor] {
                   juce::AudioBuffer<float> buffer (2, 512);
                   juce::MidiBuffer midi;
+                  auto* automated = processor.getParameters()[0];
 
-                  while (!stop)
+                  for (int block = 0; !stop; ++block)
                   {
+                      if (automating)
+                          automated->setValue (0.5f + 0.5f * std::sin ((float) block * 0.05f));
+
                       buffer.clear();
                       processor.processBlock (buffer, midi);
                       std::this_thread::sleep_for (std::chrono::milliseconds (10));
@@ -83,6 +90,8 @@ namespace
               })
         {
         }
+
+        std::atomic<bool> automating { false };
 
         ~SilenceProcessing()
         {
@@ -218,7 +227,7 @@ int main (int argc, char* argv[])
         std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
 
         // Commands arrive on stdin; they are carried out on the message thread.
-        std::thread commands ([&plugin, &events] {
+        std::thread commands ([&plugin, &events, &audio] {
             std::string line;
 
             while (std::getline (std::cin, line) && line != "quit")
@@ -227,6 +236,8 @@ int main (int argc, char* argv[])
                     juce::MessageManager::callAsync ([&plugin] { report (*plugin); });
                 else if (line == "events")
                     juce::MessageManager::callAsync ([&events] { events.printAndForget(); });
+                else if (line == "automate")
+                    audio.automating = true;
             }
 
             juce::MessageManager::getInstance()->stopDispatchLoop();
