@@ -4,9 +4,9 @@
 #include <cmath>
 
 // The component's 1x picture and its enlargement, kept between paints. Only what was
-// invalidated is copied out again, each pixel into an N x N square by plain copies: the
-// framework's own resampling of a transformed image lands a pixel off at odd zooms. The
-// enlargement is then drawn undoing the scale, which is a plain blit.
+// invalidated is painted and copied out again, each pixel into an N x N square by plain
+// copies: the framework's own resampling of a transformed image lands a pixel off at odd
+// zooms. The enlargement is then drawn undoing the scale, which is a plain blit.
 class PixelZoom::NearestNeighbourImage : public juce::CachedComponentImage
 {
 public:
@@ -37,21 +37,10 @@ public:
             stale = bounds;
         }
 
-        if (!stale.isEmpty())
-        {
-            // Painted whole: the framework softens a scaled image where it meets the edge
-            // of a clip, which a partial repaint would leave inside the picture.
-            picture.clear (picture.getBounds());
-            {
-                juce::Graphics pictureGraphics (picture);
-                owner.paintEntireComponent (pictureGraphics, true);
-            }
+        for (const auto& area : stale)
+            paintAgain (area);
 
-            for (const auto& area : stale)
-                enlarge (area);
-
-            stale.clear();
-        }
+        stale.clear();
 
         g.drawImageTransformed (enlarged, juce::AffineTransform::scale (1.0f / (float) zoom));
     }
@@ -75,6 +64,21 @@ public:
     }
 
 private:
+    // The framework's renderer gives a scaled image a little less coverage where it meets
+    // the edge of a clip: the area is painted with a margin, on a cleared picture as a
+    // first paint is, and only its inside is enlarged.
+    void paintAgain (juce::Rectangle<int> area)
+    {
+        const auto withMargin = area.expanded (clipMargin).getIntersection (picture.getBounds());
+        picture.clear (withMargin);
+        {
+            juce::Graphics pictureGraphics (picture);
+            pictureGraphics.reduceClipRegion (withMargin);
+            owner.paintEntireComponent (pictureGraphics, true);
+        }
+        enlarge (area);
+    }
+
     void enlarge (juce::Rectangle<int> area)
     {
         area = area.getIntersection (picture.getBounds());
@@ -95,6 +99,8 @@ private:
                 std::copy_n (firstRow, area.getWidth() * zoom, reinterpret_cast<juce::uint32*> (target.getLinePointer (y * zoom + copy)));
         }
     }
+
+    static constexpr int clipMargin = 2;
 
     juce::Component& owner;
     int zoom = 1;
