@@ -11,11 +11,7 @@ host="$1" plugin="$2" seconds="${3:-5}" rounds="${4:-3}"
 work="$(mktemp -d)"
 test_name="editor CPU"
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/TestProcesses.sh"
-start_private_display -screen 0 1920x1440x24
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-eventually wm_ready || fail "openbox did not start"
+start_private_desktop -screen 0 1920x1440x24
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/Krellform"
 ticks_per_second="$(getconf CLK_TCK)"

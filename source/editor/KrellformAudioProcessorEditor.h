@@ -32,7 +32,10 @@ public:
     // A host's or desktop's scale becomes the nearest whole zoom, unless the user chose one.
     void setScaleFactor (float newScale) override;
 
-    int getZoom() const noexcept { return zoom; }
+    int getZoom() const noexcept
+    {
+        return zoom;
+    }
     // The user's choice, remembered for every format and the application; empty forgets it,
     // and the editor follows the screen again.
     void chooseZoom (std::optional<int> zoom);

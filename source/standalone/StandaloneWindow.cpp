@@ -70,7 +70,10 @@ private:
     struct EditorHolder : public juce::Component
     {
         std::function<void()> onChildBoundsChanged;
-        void childBoundsChanged (juce::Component*) override { onChildBoundsChanged(); }
+        void childBoundsChanged (juce::Component*) override
+        {
+            onChildBoundsChanged();
+        }
     };
 
     void fitTheEditor()

@@ -15,7 +15,9 @@ public:
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
-    void menuItemSelected (int, int) override {}
+    void menuItemSelected (int, int) override
+    {
+    }
 
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
 

@@ -54,8 +54,14 @@ TEST_F (EditorOnDesktop, ScreenReadersReadNameRoleAndValue)
         const char* title;
         const char* value;
     } bars[] {
-        { "Mix", "50.00%" },  { "Gain in", "0.00 dB" }, { "Gain out", "0.00 dB" }, { "Drive", "12.00 dB" },
-        { "Drive 2", "0.00 dB" }, { "Tone", "440 Hz" },  { "Tone Post", "20000 Hz" }, { "Symmetry", "50.00%" },
+        { "Mix", "50.00%" },
+        { "Gain in", "0.00 dB" },
+        { "Gain out", "0.00 dB" },
+        { "Drive", "12.00 dB" },
+        { "Drive 2", "0.00 dB" },
+        { "Tone", "440 Hz" },
+        { "Tone Post", "20000 Hz" },
+        { "Symmetry", "50.00%" },
     };
 
     auto* root = editor->getAccessibilityHandler();

@@ -22,7 +22,10 @@ protected:
             setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
             unsetenv ("GDK_SCALE");
         }
-        ~PrivateSettingsFolder() { folder.deleteRecursively(); }
+        ~PrivateSettingsFolder()
+        {
+            folder.deleteRecursively();
+        }
     } settings;
     juce::ScopedJuceInitialiser_GUI gui;
     KrellformAudioProcessor processor;

@@ -93,8 +93,17 @@ TEST_F (EditorZoom, AHostScaleBecomesTheNearestWholeZoomUnlessTheUserChose)
         float hostScale;
         int zoom;
     } cases[] {
-        { 1.0f, 1 }, { 1.25f, 1 }, { 1.5f, 2 }, { 2.0f, 2 }, { 2.6f, 3 }, { 4.0f, 4 }, { 6.0f, 4 },
-        { 0.5f, 1 }, { 0.0f, 1 }, { -2.0f, 1 }, { std::numeric_limits<float>::quiet_NaN(), 1 },
+        { 1.0f, 1 },
+        { 1.25f, 1 },
+        { 1.5f, 2 },
+        { 2.0f, 2 },
+        { 2.6f, 3 },
+        { 4.0f, 4 },
+        { 6.0f, 4 },
+        { 0.5f, 1 },
+        { 0.0f, 1 },
+        { -2.0f, 1 },
+        { std::numeric_limits<float>::quiet_NaN(), 1 },
     };
 
     openEditor();

@@ -18,8 +18,8 @@ TEST (ZoomSteps, TheZoomShrinksUntilTheWindowFitsTheScreen)
     {
         int wanted, width, height, zoom;
     } cases[] {
-        { 4, 3840, 2160, 4 },   // 920 x 1312 fits
-        { 4, 1920, 1080, 3 },   // 1312 high does not, 984 does
+        { 4, 3840, 2160, 4 }, // 920 x 1312 fits
+        { 4, 1920, 1080, 3 }, // 1312 high does not, 984 does
         { 2, 1920, 1080, 2 },
         { 3, 1366, 768, 2 },
         { 2, 1024, 600, 1 },

@@ -17,12 +17,7 @@ export JACK_DEFAULT_SERVER="krellform-lv2-scale-$$"
 work="$(mktemp -d)"
 test_name="LV2 scale in jalv"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/TestProcesses.sh"
-start_private_display -screen 0 1920x1440x24
-
-openbox --sm-disable > "$scratch/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-eventually wm_ready || fail "openbox did not start: $(cat "$scratch/openbox.log")"
+start_private_desktop -screen 0 1920x1440x24
 
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$scratch/jackd.log" 2>&1 &
 pids+=($!)

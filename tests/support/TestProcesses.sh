@@ -58,3 +58,13 @@ start_private_display()
     done
     fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
+
+# A private X server as above, with openbox as its window manager, as a desktop has.
+start_private_desktop()
+{
+    start_private_display "$@"
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    eventually wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+}

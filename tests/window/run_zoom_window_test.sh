@@ -13,16 +13,7 @@ work="$(mktemp -d)"
 test_name="zoom window test"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/TestProcesses.sh"
 
-start_window_manager()
-{
-    openbox --sm-disable > "$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-    eventually wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
-}
-
-start_private_display -screen 0 1920x1440x24
-start_window_manager
+start_private_desktop -screen 0 1920x1440x24
 
 # The user's settings and desktop stay out of it.
 export XDG_CONFIG_HOME="$work/config"
@@ -151,8 +142,7 @@ close_editor
 xprop -root -remove RESOURCE_MANAGER
 
 # A screen too small for the choice gets the largest zoom that fits it.
-start_private_display -screen 0 1024x768x24
-start_window_manager
+start_private_desktop -screen 0 1024x768x24
 choose_zoom 4
 open_editor small-screen 2
 size_is 460x656
