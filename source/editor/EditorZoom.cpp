@@ -70,9 +70,29 @@ std::vector<EditorMenuSection> KrellformAudioProcessorEditor::menuSections()
 
 void KrellformAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
-    if (!event.mods.isPopupMenu())
-        return;
+    if (event.mods.isPopupMenu())
+        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+    else
+        grabKeyboardFocus();
+}
 
-    editorMenuOf (menuSections())
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+// With the editor itself in focus (after a click on it), Tab enters its controls at the
+// first, Shift-Tab at the last; Shift-F10 opens the menu, as the menu key does elsewhere.
+bool KrellformAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+        return true;
+    }
+
+    if (key.getKeyCode() != juce::KeyPress::tabKey || !hasKeyboardFocus (false))
+        return false;
+
+    if (key.getModifiers().isShiftDown())
+        modeCells.back().grabKeyboardFocus();
+    else
+        bars.front().grabKeyboardFocus();
+
+    return true;
 }

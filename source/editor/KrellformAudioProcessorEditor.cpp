@@ -74,6 +74,11 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcess
 {
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
     setTitle ("Krellform");
+    // A click on the editor gives the keyboard to it, not to a control (which would show
+    // its outline); Tab then goes round the face's controls only, never into the host's.
+    setWantsKeyboardFocus (true);
+    face.setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    face.setMouseClickGrabsKeyboardFocus (false);
 
     // The face is sized from the decoded artwork; this lays the controls out before they
     // are configured.

@@ -28,6 +28,7 @@ public:
 
     void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // A host's or desktop's scale becomes the nearest whole zoom, unless the user chose one.
     void setScaleFactor (float newScale) override;

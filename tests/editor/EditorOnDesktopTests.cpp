@@ -22,8 +22,10 @@ TEST_F (EditorOnDesktop, TheFocusedControlIsOutlinedAndOnlyIt)
 
     for (auto* control : controls())
     {
-        control->grabKeyboardFocus();
-        ASSERT_TRUE (dispatchUntil ([control] { return control->hasKeyboardFocus (false); }));
+        ASSERT_TRUE (dispatchUntil ([control] {
+            control->grabKeyboardFocus();
+            return control->hasKeyboardFocus (false);
+        }));
         const auto focused = snapshot();
         const auto outline = control->getBounds();
 
@@ -39,6 +41,44 @@ TEST_F (EditorOnDesktop, TheFocusedControlIsOutlinedAndOnlyIt)
                     ASSERT_EQ (pixel, unfocused.getPixelAt (x, y)) << control->getTitle() << " at " << x << ", " << y;
             }
     }
+}
+
+// Keys as the window delivers them: to the control in focus, then up to the editor.
+TEST_F (EditorOnDesktop, TabGoesRoundTheControlsAndArrowsMoveTheOneInFocus)
+{
+    openOnDesktop();
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    // As a click on it does, once the window manager has given the window the keyboard.
+    ASSERT_TRUE (dispatchUntil ([this] {
+        editor->grabKeyboardFocus();
+        return editor->hasKeyboardFocus (false);
+    }));
+
+    const auto press = [peer] (int key, int modifiers = 0) {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (modifiers);
+        peer->handleKeyPress (juce::KeyPress (key, juce::ModifierKeys (modifiers), 0));
+        juce::ModifierKeys::currentModifiers = {};
+    };
+
+    const auto order = controls();
+    for (size_t step = 0; step <= order.size(); ++step)
+    {
+        press (juce::KeyPress::tabKey);
+        ASSERT_TRUE (order[step % order.size()]->hasKeyboardFocus (false)) << "Tab " << step + 1 << " did not reach control " << step % order.size();
+    }
+
+    press (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    ASSERT_TRUE (order.back()->hasKeyboardFocus (false)) << "Shift-Tab goes back, round the start";
+
+    // Back to the drive bar, which the arrow keys then move as one gesture each.
+    for (int i = 0; i < 4; ++i)
+        press (juce::KeyPress::tabKey);
+    ASSERT_TRUE (sliders()[3]->hasKeyboardFocus (false));
+    ParameterLog traffic (processor);
+    press (juce::KeyPress::endKey);
+    EXPECT_EQ (processor.driveParam->get(), 50.0f);
+    EXPECT_EQ (traffic.events, (std::vector<std::string> { "begin drive", "value drive", "end drive" }));
 }
 
 TEST_F (EditorOnDesktop, ScreenReadersReadNameRoleAndValue)

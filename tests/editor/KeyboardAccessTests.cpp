@@ -80,6 +80,8 @@ TEST_F (KeyboardAccess, SpaceOrReturnSelectsACellAsAClickDoes)
 TEST_F (KeyboardAccess, TabVisitsEveryControlInReadingOrder)
 {
     openEditor();
-    auto traverser = editor->createKeyboardFocusTraverser();
-    EXPECT_EQ (traverser->getAllComponents (editor.get()), controls());
+    // The controls lie on the editor's face, which keeps Tab among them.
+    auto* face = editor->getChildComponent (0);
+    ASSERT_TRUE (face->isKeyboardFocusContainer());
+    EXPECT_EQ (face->createKeyboardFocusTraverser()->getAllComponents (face), controls());
 }
