@@ -6,6 +6,7 @@
 
 #include "KrellformAudioProcessor.h"
 #include "KrellformAudioProcessorEditor.h"
+#include "PrivateSettingsFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,6 @@ namespace
     {
         explicit EditorAtZoom (int zoom)
         {
-            // The user's own zoom stays out of the figures: the choice is made here.
             editor.reset (dynamic_cast<KrellformAudioProcessorEditor*> (processor.createEditor()));
             editor->chooseZoom (zoom);
             window.setBounds (editor->getBoundsInParent());
@@ -23,11 +23,6 @@ namespace
             window.addAndMakeVisible (*editor);
             windowImage = juce::Image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
             paint (window.getLocalBounds());
-        }
-
-        ~EditorAtZoom()
-        {
-            editor->chooseZoom ({});
         }
 
         // As the peer repaints a region of its window.
@@ -38,6 +33,8 @@ namespace
             window.paintEntireComponent (g, true);
         }
 
+        // The zoom is chosen where the user's own choice is neither read nor changed.
+        PrivateSettingsFolder settings;
         juce::ScopedJuceInitialiser_GUI gui;
         KrellformAudioProcessor processor;
         std::unique_ptr<KrellformAudioProcessorEditor> editor;

@@ -1,32 +1,16 @@
 #pragma once
 
 #include "KrellformAudioProcessor.h"
+#include "PrivateSettingsFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 // A processor with its editor open, off screen, and the message loop under the test's control.
 class EditorTest : public ::testing::Test
 {
 protected:
-    // The user's own zoom and desktop scale stay out of the tests: an empty settings folder,
-    // no GDK_SCALE.
-    struct PrivateSettingsFolder
-    {
-        const juce::File folder = juce::File::createTempFile ("settings");
-
-        PrivateSettingsFolder()
-        {
-            folder.createDirectory();
-            setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-            unsetenv ("GDK_SCALE");
-        }
-        ~PrivateSettingsFolder()
-        {
-            folder.deleteRecursively();
-        }
-    } settings;
+    // The user's own zoom and desktop scale stay out of the tests.
+    PrivateSettingsFolder settings;
     juce::ScopedJuceInitialiser_GUI gui;
     KrellformAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
