@@ -45,11 +45,6 @@ void KrellformAudioProcessorEditor::chooseZoom (std::optional<int> choice)
     showZoom (choice.value_or (zoomFromTheScreen()));
 }
 
-void KrellformAudioProcessorEditor::resized()
-{
-    face.setTopLeftPosition (0, 0);
-}
-
 EditorMenuSection KrellformAudioProcessorEditor::zoomSection()
 {
     return { "Zoom", [this] (juce::PopupMenu& menu) {

@@ -26,7 +26,6 @@ public:
     explicit KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl);
     ~KrellformAudioProcessorEditor() override;
 
-    void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -39,7 +38,7 @@ public:
     }
     // The user's choice, remembered for every format and the application; empty forgets it,
     // and the editor follows the screen again.
-    void chooseZoom (std::optional<int> zoom);
+    void chooseZoom (std::optional<int> choice);
 
     // The editor's settings, as its context menu and the application's View menu show them.
     std::vector<EditorMenuSection> menuSections();

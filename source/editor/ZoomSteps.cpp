@@ -22,11 +22,4 @@ namespace ZoomSteps
 
         return zoom;
     }
-
-    int forSize (int width, int height, juce::Rectangle<int> pictureAtOne)
-    {
-        const auto across = width / juce::jmax (1, pictureAtOne.getWidth());
-        const auto down = height / juce::jmax (1, pictureAtOne.getHeight());
-        return juce::jlimit (smallest, largest, juce::jmin (across, down));
-    }
 }

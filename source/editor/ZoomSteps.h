@@ -16,8 +16,4 @@ namespace ZoomSteps
     // The zoom itself where the enlarged picture fits the area, else the largest that does;
     // 1x on a screen smaller than the editor itself.
     int fittingInto (int zoom, juce::Rectangle<int> screenArea, juce::Rectangle<int> pictureAtOne);
-
-    // The largest zoom whose picture fits a size a host offers; hosts that resize windows
-    // get whole multiples only.
-    int forSize (int width, int height, juce::Rectangle<int> pictureAtOne);
 }

@@ -33,17 +33,6 @@ TEST (ZoomSteps, TheZoomShrinksUntilTheWindowFitsTheScreen)
             << c.wanted << "x on " << c.width << " x " << c.height;
 }
 
-TEST (ZoomSteps, AHostsSizeGivesTheLargestWholeMultipleInsideIt)
-{
-    const struct
-    {
-        int width, height, zoom;
-    } cases[] { { 230, 328, 1 }, { 459, 700, 1 }, { 460, 656, 2 }, { 700, 1000, 3 }, { 2000, 2000, 4 }, { 10, 10, 1 }, { -5, 0, 1 } };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (ZoomSteps::forSize (c.width, c.height, pictureAtOne), c.zoom) << c.width << " x " << c.height;
-}
-
 TEST (DesktopScale, X11SettingsInTheOrderGtkTakesThem)
 {
     const struct
