@@ -1,5 +1,7 @@
 #include "StandaloneCommandLine.h"
 
+#include "CommandLinePath.h"
+
 const char* const standaloneUsage = "usage: krellform [--state FILE] [--settings FILE]\n"
                                     "\n"
                                     "Plays audio input live through Krellform.\n"
@@ -27,7 +29,7 @@ ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments
                 return std::nullopt;
             }
 
-            return juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+            return fileFromCommandLine (arguments[++i], parsed.error);
         };
 
         if (argument == "--help" || argument == "-h")

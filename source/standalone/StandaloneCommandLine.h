@@ -19,7 +19,7 @@ struct ParsedCommandLine
     juce::String error;
 };
 
-// Relative paths are taken from the working directory.
+// Paths mean what the system makes of them (see fileFromCommandLine).
 ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments);
 
 extern const char* const standaloneUsage;

@@ -31,8 +31,8 @@ struct RenderOptions
     bool showVersion = false;
 };
 
-// Throws RenderError for anything it cannot make sense of; relative paths are taken
-// from the working directory.
+// Throws RenderError for anything it cannot make sense of; paths mean what the system
+// makes of them (see fileFromCommandLine).
 RenderOptions parseRenderOptions (const juce::StringArray& arguments);
 
 extern const char* const renderUsage;

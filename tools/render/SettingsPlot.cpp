@@ -65,11 +65,9 @@ void SettingsPlot::draw (HostedPlugin& plugin, double sampleRate, int blockSize,
         staged.throwIfFailed();
         throwCannotWrite (target, "the PNG encoder failed");
     }
-}
 
-void SettingsPlot::commit()
-{
-    staged.commit();
+    stream.reset();
+    staged.throwIfFailed();
 }
 
 std::string SettingsPlot::describe() const
