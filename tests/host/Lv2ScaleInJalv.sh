@@ -6,6 +6,7 @@
 #
 # usage: Lv2ScaleInJalv.sh <Krellform.lv2> <scratch dir>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
 bundle="$(realpath "$1")" scratch="$2"
 rm -rf "$scratch"

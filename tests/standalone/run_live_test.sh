@@ -12,6 +12,7 @@
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
 app="$1" probe="$2" render="$3" plugin="$4" artwork="$5" out="$6" mode="$7"
 shift 7
