@@ -12,8 +12,9 @@ KRELLFORM_BUILD_PACKAGES=(
 
 KRELLFORM_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev valgrind clang-format
-    # The packaged peer the hosted benchmark cases measure against.
-    mda-lv2
+    # The packaged peer the hosted benchmark cases measure against, and the one the
+    # render tool's speed is measured against.
+    mda-lv2 sox
     # lv2_validate, and the serd tools it runs.
     lv2-dev sordi
     # Real LV2 hosts for the bundle, on a JACK server with its dummy driver; jalv's
