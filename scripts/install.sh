@@ -22,9 +22,6 @@ rm -rf "$vst3_dir/Krellform.vst3" "$lv2_dir/Krellform.lv2"
 cp -R "$artefacts/VST3/Krellform.vst3" "$vst3_dir/"
 cp "$artefacts/VST/Krellform.so" "$vst_dir/"
 cp -R "$artefacts/LV2/Krellform.lv2" "$lv2_dir/"
-# Hosts load these at every scan: their symbol tables are only for debugging the build.
-strip --strip-unneeded "$vst3_dir/Krellform.vst3/Contents/$(uname -m)-linux/Krellform.so" \
-    "$vst_dir/Krellform.so" "$lv2_dir/Krellform.lv2/libKrellform.so"
 
 echo
 echo "Installed:"
