@@ -33,6 +33,10 @@ namespace
             options[2] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
         }
 
+        // The features point into the object itself.
+        Lv2HostFeatures (const Lv2HostFeatures&) = delete;
+        Lv2HostFeatures& operator= (const Lv2HostFeatures&) = delete;
+
         const LV2_Feature* const* get() const noexcept
         {
             return list;
@@ -106,9 +110,15 @@ bool scanVst3Module (const std::string& path)
     PClassInfo componentClass;
     Vst::IComponent* component = nullptr;
 
-    if (factory == nullptr || factory->getClassInfo (0, &componentClass) != kResultOk
-        || factory->createInstance (componentClass.cid, Vst::IComponent_iid, reinterpret_cast<void**> (&component)) != kResultOk)
+    if (factory == nullptr)
         return false;
+
+    if (factory->getClassInfo (0, &componentClass) != kResultOk
+        || factory->createInstance (componentClass.cid, Vst::IComponent_iid, reinterpret_cast<void**> (&component)) != kResultOk)
+    {
+        factory->release();
+        return false;
+    }
 
     component->initialize (nullptr);
     Vst::IAudioProcessor* processor = nullptr;
