@@ -6,11 +6,11 @@ namespace
     constexpr int barMargin = 3;
 }
 
-class StandaloneWindow::Content : public juce::Component
+class StandaloneWindow::Content : public juce::Component, private juce::Timer
 {
 public:
     Content (juce::AudioProcessor& processor, LiveProcessing& liveProcessing, StandaloneWindow& owner)
-        : live (liveProcessing), editor (processor.createEditorIfNeeded())
+        : live (liveProcessing), quality (owner.windowActions.quality), editor (processor.createEditorIfNeeded())
     {
         audioSettings.onClick = [&owner] { owner.showAudioSettings(); };
         saveState.onClick = [&owner] { owner.windowActions.saveState(); };
@@ -21,11 +21,19 @@ public:
         muteInput.setToggleState (live.inputMuted.load(), juce::dontSendNotification);
         muteInput.onClick = [this] { live.inputMuted = muteInput.getToggleState(); };
 
+        highQuality.onClick = [this, &owner] {
+            owner.windowActions.setQuality (highQuality.getToggleState() ? Quality::high : Quality::legacy);
+        };
+        showQuality();
+        // A loaded state brings its own quality.
+        startTimer (250);
+
         monoInput.setTooltip ("Feed the first input to both channels");
+        highQuality.setTooltip ("High quality: the drives anti-aliased, 54 samples later; off is the legacy sound");
         muteInput.setTooltip ("Silence the input, against feedback from a microphone near the speakers");
 
         for (auto* control : std::initializer_list<juce::Component*> { &audioSettings, &saveState, &loadState,
-                                                                       &monoInput, &muteInput })
+                                                                       &monoInput, &muteInput, &highQuality })
             addAndMakeVisible (control);
 
         addAndMakeVisible (editor.get());
@@ -51,11 +59,21 @@ public:
         auto buttons = bar.removeFromTop (barRowHeight - barMargin);
         layOutEvenly (buttons, { &audioSettings, &saveState, &loadState });
         bar.removeFromTop (barMargin);
-        layOutEvenly (bar, { &monoInput, &muteInput });
+        layOutEvenly (bar, { &monoInput, &muteInput, &highQuality });
         editor->setTopLeftPosition (area.getTopLeft());
     }
 
 private:
+    void timerCallback() override
+    {
+        showQuality();
+    }
+
+    void showQuality()
+    {
+        highQuality.setToggleState (quality() == Quality::high, juce::dontSendNotification);
+    }
+
     static int barHeight()
     {
         return 2 * barRowHeight + barMargin;
@@ -70,8 +88,9 @@ private:
     }
 
     LiveProcessing& live;
+    const std::function<Quality()>& quality;
     juce::TextButton audioSettings { "Audio..." }, saveState { "Save state..." }, loadState { "Load state..." };
-    juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" };
+    juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" }, highQuality { "Anti-alias" };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TooltipWindow tooltips { this };
 };
