@@ -5,7 +5,7 @@
 
 juce::RangedAudioParameter& KrellformAudioProcessorEditor::parameterOf (const juce::Slider& slider) const
 {
-    const auto slot = (int) (&slider - bars.data());
+    const auto slot = (int) (static_cast<const BarSlider*> (&slider) - bars.data());
     jassert (juce::isPositiveAndBelow (slot, ArtworkSlots::numBars));
     return *static_cast<juce::RangedAudioParameter*> (audioProcessor.getParameters()[EditorControls::barParameters[slot]]);
 }

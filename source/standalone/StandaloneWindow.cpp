@@ -1,5 +1,7 @@
 #include "StandaloneWindow.h"
 
+#include "KrellformAudioProcessorEditor.h"
+
 namespace
 {
     constexpr int barRowHeight = 26;
@@ -36,8 +38,17 @@ public:
                                                                        &monoInput, &muteInput, &highQuality })
             addAndMakeVisible (control);
 
-        addAndMakeVisible (editor.get());
-        setSize (editor->getWidth(), barHeight() + editor->getHeight());
+        // The editor's zoom is its scale, which scales its position too: it lies at the
+        // top left of a holder of its own, and the window follows each change of it.
+        editorHolder.addAndMakeVisible (editor.get());
+        editorHolder.onChildBoundsChanged = [this] { fitTheEditor(); };
+        addAndMakeVisible (editorHolder);
+        fitTheEditor();
+    }
+
+    KrellformAudioProcessorEditor* ourEditor() const
+    {
+        return dynamic_cast<KrellformAudioProcessorEditor*> (editor.get());
     }
 
     ~Content() override
@@ -60,10 +71,25 @@ public:
         layOutEvenly (buttons, { &audioSettings, &saveState, &loadState });
         bar.removeFromTop (barMargin);
         layOutEvenly (bar, { &monoInput, &muteInput, &highQuality });
-        editor->setTopLeftPosition (area.getTopLeft());
+        editorHolder.setBounds (area);
     }
 
 private:
+    struct EditorHolder : public juce::Component
+    {
+        std::function<void()> onChildBoundsChanged;
+        void childBoundsChanged (juce::Component*) override
+        {
+            onChildBoundsChanged();
+        }
+    };
+
+    void fitTheEditor()
+    {
+        const auto shown = editor->getBoundsInParent();
+        setSize (shown.getWidth(), barHeight() + shown.getHeight());
+    }
+
     void timerCallback() override
     {
         showQuality();
@@ -91,6 +117,7 @@ private:
     const std::function<Quality()>& quality;
     juce::TextButton audioSettings { "Audio..." }, saveState { "Save state..." }, loadState { "Load state..." };
     juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" }, highQuality { "Anti-alias" };
+    EditorHolder editorHolder;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TooltipWindow tooltips { this };
 };
@@ -101,14 +128,29 @@ StandaloneWindow::StandaloneWindow (juce::AudioProcessor& processor, LiveProcess
       deviceManager (devices), windowActions (std::move (actions))
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new Content (processor, live, *this), true);
+    auto* content = new Content (processor, live, *this);
+
+    // The menu bar first, so the window is sized for it and the content together.
+    if (auto* editor = content->ourEditor())
+    {
+        viewMenu = std::make_unique<ViewMenu> (*editor);
+        setMenuBar (viewMenu.get());
+        addKeyListener (viewMenu.get());
+    }
+
+    setContentOwned (content, true);
     setResizable (false, false);
+
     // Only now, with the native title bar chosen: choosing it later makes a new X window.
     addToDesktop();
 }
 
 StandaloneWindow::~StandaloneWindow()
 {
+    if (viewMenu != nullptr)
+        removeKeyListener (viewMenu.get());
+
+    setMenuBar (nullptr);
     clearContentComponent();
 }
 

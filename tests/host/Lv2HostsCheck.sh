@@ -15,6 +15,7 @@
 #
 # usage: Lv2HostsCheck.sh <Krellform.lv2> <scratch dir> <parameter rows program>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
 bundle="$(realpath "$1")" scratch="$2" print_rows="$3"
 rm -rf "$scratch"

@@ -12,6 +12,7 @@
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
 app="$1" probe="$2" render="$3" plugin="$4" artwork="$5" out="$6" mode="$7"
 shift 7
@@ -90,7 +91,8 @@ latency_is_zero()
         || fail "the application adds latency: $(grep latency "$report")"
 }
 
-start_private_display
+# Room for the editor at 2x (656 high) with the application's bar and menu.
+start_private_display -screen 0 1280x1024x24
 
 case "$mode" in
 exact)
@@ -189,6 +191,16 @@ window)
         eventually dismiss_message || fail "no message about the audio device on screen, or it stayed"
     fi
     eventually editor_shows || fail "the editor is not in the window; screenshot: $screenshot"
+    # Ctrl + zooms the editor in and the window follows; Ctrl 0 is 1x again. The choice
+    # is kept beside the settings.
+    window_width_is() { [ "$(xwd -silent -id "$(find_window)" | convert xwd:- -format %w info:)" = "$1" ]; }
+    preference_is() { grep -q "zoom=\"$1\"" "$XDG_CONFIG_HOME/Krellform/Krellform.preferences" 2>/dev/null; }
+    xdotool windowactivate --sync "$(find_window)" key ctrl+equal
+    eventually window_width_is 460 || fail "Ctrl + did not zoom the window to 460 wide"
+    preference_is 2 || fail "the zoom was not kept"
+    xdotool key ctrl+0
+    eventually window_width_is 230 || fail "Ctrl 0 did not bring the window back to 230 wide"
+    preference_is 1 || fail "1x was not kept"
     stop_app
     if [ -n "$server_pid" ]; then
         stop_jack
