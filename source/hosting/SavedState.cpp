@@ -1,7 +1,7 @@
 #include "SavedState.h"
 
 #include "HostingError.h"
-#include "QualityInState.h"
+#include "StateSettings.h"
 #include "StateBlockLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -315,7 +315,10 @@ juce::MemoryBlock withQuality (const juce::MemoryBlock& processorBlock, Quality 
     {
         size_t blockSize = 0;
         const auto root = parse (textOfBlock (checkedProcessorBlock (processorBlock), blockSize));
-        QualityInState::write (quality, *root->getChildByName ("settings"));
+        auto& settings = *root->getChildByName ("settings");
+        const auto& row = stateSettingTable[StateSettingIndex::quality];
+        settings.removeAttribute (row.attribute);
+        SettingInState::write (row, static_cast<int> (quality), settings);
         const auto block = StateBlockLayout::around (
             root->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString());
         return { block.data(), block.size() };

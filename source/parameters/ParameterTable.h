@@ -48,6 +48,8 @@ inline constexpr const char* unitSymbolOf (ChainUnit unit)
 namespace StateVersion
 {
     inline constexpr int first = 0;
+    // The first to keep the quality.
+    inline constexpr int second = 1;
 }
 
 struct ParameterInfo

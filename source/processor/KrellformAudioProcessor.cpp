@@ -56,18 +56,18 @@ void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    chain.process (buffer, getTotalNumInputChannels(), takeBlockSettings(), quality.load (std::memory_order_relaxed));
+    chain.process (buffer, getTotalNumInputChannels(), takeBlockSettings(), getQuality());
 }
 
 void KrellformAudioProcessor::setQuality (Quality newQuality)
 {
-    quality.store (newQuality, std::memory_order_relaxed);
+    stateSettings.setChoice (StateSettingIndex::quality, static_cast<int> (newQuality));
     setLatencySamples (newQuality == Quality::high ? HighQualityChain::latencySamples : 0);
 }
 
 Quality KrellformAudioProcessor::getQuality() const noexcept
 {
-    return quality.load (std::memory_order_relaxed);
+    return static_cast<Quality> (stateSettings.choiceOf (StateSettingIndex::quality));
 }
 
 // The parameters as the chain takes them, each read once: fractions, linear gains, whole
@@ -155,13 +155,14 @@ void KrellformAudioProcessor::changeProgramName (int, const juce::String&)
 
 void KrellformAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateFormat::save (*this, getQuality(), stateSettings, destData);
+    StateFormat::save (*this, stateSettings, destData);
 }
 
 void KrellformAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto restored = StateFormat::restore (*this, stateSettings, data, sizeInBytes))
-        setQuality (*restored);
+    // The restored quality's latency reaches the host.
+    if (StateFormat::restore (*this, stateSettings, data, sizeInBytes))
+        setQuality (getQuality());
 }
 
 // Mono to mono or stereo to stereo. A missing or disabled bus is the empty set, which

@@ -59,7 +59,6 @@ private:
     SignalChain::Settings takeBlockSettings();
 
     SwitchedChain chain;
-    std::atomic<Quality> quality { Quality::legacy };
     // Used by the decibel rows only, each with its row's floor.
     std::array<CachedGain, numParameters> gains;
     StateSettings stateSettings;

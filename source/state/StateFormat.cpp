@@ -2,7 +2,6 @@
 
 #include "FloatRestore.h"
 #include "ParameterSet.h"
-#include "QualityInState.h"
 #include "StateText.h"
 #include "XmlStateBlock.h"
 
@@ -62,7 +61,7 @@ namespace
     }
 }
 
-void StateFormat::save (const juce::AudioProcessor& processor, Quality quality, const StateSettings& settings,
+void StateFormat::save (const juce::AudioProcessor& processor, const StateSettings& settings,
                         juce::MemoryBlock& destination, Rows rows)
 {
     juce::XmlElement root ("root");
@@ -76,23 +75,21 @@ void StateFormat::save (const juce::AudioProcessor& processor, Quality quality, 
     for (int index = 0; index < StateSettingIndex::count; ++index)
         SettingInState::write (stateSettingTable[(size_t) index], settings.choiceOf (index), element);
 
-    QualityInState::write (quality, element);
-
     XmlStateBlock::write (root, destination);
 }
 
-std::optional<Quality> StateFormat::restore (juce::AudioProcessor& processor, StateSettings& settings, const void* data,
-                                             int sizeInBytes, Rows rows)
+bool StateFormat::restore (juce::AudioProcessor& processor, StateSettings& settings, const void* data, int sizeInBytes,
+                           Rows rows)
 {
     const auto document = XmlStateBlock::read (data, sizeInBytes);
 
     if (document == nullptr)
-        return std::nullopt;
+        return false;
 
     const auto* element = findSettings (*document);
 
     if (element == nullptr)
-        return std::nullopt;
+        return false;
 
     for (int index = 0; index < rows.count; ++index)
     {
@@ -106,5 +103,5 @@ std::optional<Quality> StateFormat::restore (juce::AudioProcessor& processor, St
     for (int index = 0; index < StateSettingIndex::count; ++index)
         settings.setChoice (index, SettingInState::read (stateSettingTable[(size_t) index], *element));
 
-    return QualityInState::read (*element);
+    return true;
 }

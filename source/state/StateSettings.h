@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterTable.h"
+#include "Quality.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,12 +29,18 @@ namespace StateSettingIndex
 {
     enum : int
     {
+        quality,
         // A new setting's index goes above this line.
         count
     };
 }
 
-inline constexpr std::array<StateSettingInfo, StateSettingIndex::count> stateSettingTable {};
+// In the order of the Quality enumeration.
+inline constexpr const char* qualityChoices[] { "legacy", "high" };
+
+inline constexpr std::array<StateSettingInfo, StateSettingIndex::count> stateSettingTable { {
+    { "quality", qualityChoices, 2, static_cast<int> (Quality::legacy), StateVersion::second },
+} };
 
 constexpr int choiceWhenMissing (const StateSettingInfo& info)
 {

@@ -43,7 +43,7 @@ namespace
 
         void getStateInformation (juce::MemoryBlock& destination) override
         {
-            StateFormat::save (*this, Quality::legacy, settings, destination, scratchRows);
+            StateFormat::save (*this, settings, destination, scratchRows);
         }
 
         void setStateInformation (const void* data, int sizeInBytes) override
