@@ -1,5 +1,6 @@
 #include "KrellformAudioProcessor.h"
 #include "KrellformIdentity.h"
+#include "LiveAudioDevice.h"
 #include "LiveProcessing.h"
 #include "LiveStateFile.h"
 #include "QuitRequests.h"
@@ -94,6 +95,7 @@ public:
         else
             window->centreWithSize (window->getWidth(), window->getHeight());
 
+        window->showProblem (audio.problem());
         window->setVisible (true);
     }
 
@@ -135,12 +137,21 @@ public:
 private:
     void startAudio()
     {
-        const auto error = deviceManager.initialise (2, 2, settings.audioDevice.get(), true);
-
-        if (error.isNotEmpty())
-            tell ("Audio device", "the audio device could not be opened: " + error);
-
+        audio.open (settings.audioDevice.get());
         deviceManager.addAudioCallback (&live);
+    }
+
+    // In the window for as long as it lasts, and once on standard error.
+    void showAudioProblem (const juce::String& problem)
+    {
+        if (problem.isNotEmpty())
+            std::cerr << "krellform: " << problem << std::endl;
+        else if (auto* device = deviceManager.getCurrentAudioDevice())
+            std::cerr << "krellform: playing through " << device->getTypeName() << "'s device \""
+                      << device->getName() << "\"" << std::endl;
+
+        if (window != nullptr)
+            window->showProblem (problem);
     }
 
     juce::File stateFolder() const
@@ -200,6 +211,7 @@ private:
     KrellformAudioProcessor processor;
     LiveProcessing live { processor };
     juce::AudioDeviceManager deviceManager;
+    LiveAudioDevice audio { deviceManager, [this] (const juce::String& problem) { showAudioProblem (problem); } };
     juce::File settingsFile;
     StandaloneSettings settings;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -4,6 +4,8 @@ namespace
 {
     constexpr int barRowHeight = 26;
     constexpr int barMargin = 3;
+    constexpr int problemHeight = 50;
+    const auto problemColour = juce::Colour (0xffffd75e);
 }
 
 class StandaloneWindow::Content : public juce::Component
@@ -28,8 +30,28 @@ public:
                                                                        &monoInput, &muteInput })
             addAndMakeVisible (control);
 
+        problem.setColour (juce::Label::backgroundColourId, problemColour);
+        problem.setColour (juce::Label::textColourId, juce::Colours::black);
+        problem.setJustificationType (juce::Justification::centredLeft);
+        // Three lines: what was tried, why it failed, and what to do.
+        problem.setFont (juce::Font (14.0f));
+        addChildComponent (problem);
+
         addAndMakeVisible (editor.get());
         setSize (editor->getWidth(), barHeight() + editor->getHeight());
+    }
+
+    void showProblem (const juce::String& text)
+    {
+        problem.setText (text, juce::dontSendNotification);
+        problem.setTooltip (text);
+
+        if (problem.isVisible() != text.isNotEmpty())
+        {
+            problem.setVisible (text.isNotEmpty());
+            // The window follows: the line takes room of its own rather than hiding the bar.
+            setSize (getWidth(), problemRoom() + barHeight() + editor->getHeight());
+        }
     }
 
     ~Content() override
@@ -47,6 +69,7 @@ public:
     void resized() override
     {
         auto area = getLocalBounds();
+        problem.setBounds (area.removeFromTop (problemRoom()));
         auto bar = area.removeFromTop (barHeight()).reduced (barMargin);
         auto buttons = bar.removeFromTop (barRowHeight - barMargin);
         layOutEvenly (buttons, { &audioSettings, &saveState, &loadState });
@@ -56,6 +79,11 @@ public:
     }
 
 private:
+    int problemRoom() const
+    {
+        return problem.isVisible() ? problemHeight : 0;
+    }
+
     static int barHeight()
     {
         return 2 * barRowHeight + barMargin;
@@ -72,6 +100,7 @@ private:
     LiveProcessing& live;
     juce::TextButton audioSettings { "Audio..." }, saveState { "Save state..." }, loadState { "Load state..." };
     juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" };
+    juce::Label problem;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TooltipWindow tooltips { this };
 };
@@ -96,6 +125,12 @@ StandaloneWindow::~StandaloneWindow()
 void StandaloneWindow::closeButtonPressed()
 {
     windowActions.quit();
+}
+
+void StandaloneWindow::showProblem (const juce::String& problem)
+{
+    if (auto* content = dynamic_cast<Content*> (getContentComponent()))
+        content->showProblem (problem);
 }
 
 void StandaloneWindow::showAudioSettings()

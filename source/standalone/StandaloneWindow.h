@@ -25,6 +25,9 @@ public:
 
     void closeButtonPressed() override;
 
+    // A line above the bar while there is no sound; an empty text takes it away.
+    void showProblem (const juce::String& problem);
+
 private:
     class Content;
 
