@@ -63,7 +63,8 @@ void LiveAudioDevice::open (const juce::XmlElement* savedSetup)
     jackServerSeen = savedNamesDevice ? jackServerSetup() != nullptr : onJack != nullptr;
 
     openError = deviceManager.initialise (2, 2, onJack != nullptr ? onJack.get() : savedSetup, true);
-    check();
+    currentProblem = describeProblem();
+    tell (currentProblem);
     startTimer (pollMilliseconds);
 }
 
@@ -165,8 +166,13 @@ juce::String LiveAudioDevice::describeProblem() const
         const auto setup = deviceManager.getAudioDeviceSetup();
         const auto name = setup.outputDeviceName.isNotEmpty() ? setup.outputDeviceName : setup.inputDeviceName;
 
+        // None of the types listed a device, so none was picked.
         if (type.isEmpty())
-            tried.add ("no other audio system is available");
+        {
+            for (auto* other : deviceManager.getAvailableDeviceTypes())
+                if (other->getTypeName() != jackTypeName)
+                    tried.add (other->getTypeName() + " lists no device");
+        }
         else if (name.isEmpty())
             tried.add (type + " lists no device");
         else

@@ -11,8 +11,8 @@
 class LiveAudioDevice : private juce::Timer
 {
 public:
-    // Told, on the message thread, what is wrong whenever that changes; an empty text
-    // once there is sound again.
+    // Told, on the message thread, what is wrong when the device is first opened and
+    // whenever that changes; an empty text while there is sound.
     using ProblemListener = std::function<void (const juce::String& problem)>;
 
     LiveAudioDevice (juce::AudioDeviceManager& devices, ProblemListener listener);

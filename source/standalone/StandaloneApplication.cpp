@@ -90,12 +90,13 @@ public:
             StandaloneWindow::Actions { [this] { askToSaveState(); }, [this] { askToLoadState(); },
                                         [this] { systemRequestedQuit(); } });
 
+        window->showProblem (audio.problem());
+
         if (settings.windowPosition)
             window->setTopLeftPosition (*settings.windowPosition);
         else
             window->centreWithSize (window->getWidth(), window->getHeight());
 
-        window->showProblem (audio.problem());
         window->setVisible (true);
     }
 
@@ -141,7 +142,8 @@ private:
         deviceManager.addAudioCallback (&live);
     }
 
-    // In the window for as long as it lasts, and once on standard error.
+    // In the window for as long as it lasts, and once on standard error; so is the
+    // device that plays, for whoever wonders which one it is.
     void showAudioProblem (const juce::String& problem)
     {
         if (problem.isNotEmpty())

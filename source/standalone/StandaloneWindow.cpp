@@ -4,8 +4,45 @@ namespace
 {
     constexpr int barRowHeight = 26;
     constexpr int barMargin = 3;
-    constexpr int problemHeight = 50;
+    constexpr int problemPadding = 4;
+    constexpr float problemFontHeight = 14.0f;
     const auto problemColour = juce::Colour (0xffffd75e);
+
+    // What keeps the application from playing, in as many lines as the window's width
+    // needs: a dialog would hide behind the window where there is no window manager.
+    class ProblemLine : public juce::Component
+    {
+    public:
+        void setText (const juce::String& newText)
+        {
+            text = newText;
+            repaint();
+        }
+
+        int heightFor (int width) const
+        {
+            return text.isEmpty() ? 0 : juce::roundToInt (std::ceil (arrange (width).getBoundingBox (0, -1, true).getBottom())) + problemPadding;
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (problemColour);
+            g.setColour (juce::Colours::black);
+            arrange (getWidth()).draw (g);
+        }
+
+    private:
+        juce::GlyphArrangement arrange (int width) const
+        {
+            juce::GlyphArrangement lines;
+            lines.addJustifiedText (juce::Font (problemFontHeight), text, (float) problemPadding,
+                                    (float) problemPadding + problemFontHeight, (float) (width - 2 * problemPadding),
+                                    juce::Justification::left);
+            return lines;
+        }
+
+        juce::String text;
+    };
 }
 
 class StandaloneWindow::Content : public juce::Component
@@ -30,11 +67,6 @@ public:
                                                                        &monoInput, &muteInput })
             addAndMakeVisible (control);
 
-        problem.setColour (juce::Label::backgroundColourId, problemColour);
-        problem.setColour (juce::Label::textColourId, juce::Colours::black);
-        problem.setJustificationType (juce::Justification::centredLeft);
-        // Three lines: what was tried, why it failed, and what to do.
-        problem.setFont (juce::Font (14.0f));
         addChildComponent (problem);
 
         addAndMakeVisible (editor.get());
@@ -43,15 +75,10 @@ public:
 
     void showProblem (const juce::String& text)
     {
-        problem.setText (text, juce::dontSendNotification);
-        problem.setTooltip (text);
-
-        if (problem.isVisible() != text.isNotEmpty())
-        {
-            problem.setVisible (text.isNotEmpty());
-            // The window follows: the line takes room of its own rather than hiding the bar.
-            setSize (getWidth(), problemRoom() + barHeight() + editor->getHeight());
-        }
+        problem.setText (text);
+        problem.setVisible (text.isNotEmpty());
+        // The window follows: the line takes room of its own rather than hiding the bar.
+        setSize (getWidth(), problemRoom() + barHeight() + editor->getHeight());
     }
 
     ~Content() override
@@ -81,7 +108,7 @@ public:
 private:
     int problemRoom() const
     {
-        return problem.isVisible() ? problemHeight : 0;
+        return problem.heightFor (getWidth());
     }
 
     static int barHeight()
@@ -100,7 +127,7 @@ private:
     LiveProcessing& live;
     juce::TextButton audioSettings { "Audio..." }, saveState { "Save state..." }, loadState { "Load state..." };
     juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" };
-    juce::Label problem;
+    ProblemLine problem;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TooltipWindow tooltips { this };
 };
@@ -131,6 +158,11 @@ void StandaloneWindow::showProblem (const juce::String& problem)
 {
     if (auto* content = dynamic_cast<Content*> (getContentComponent()))
         content->showProblem (problem);
+
+    // Grown at the bottom of the screen, the window moves up rather than hide its foot.
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        if (!display->userArea.contains (getScreenBounds()))
+            setBounds (getBounds().constrainedWithin (display->userArea));
 }
 
 void StandaloneWindow::showAudioSettings()

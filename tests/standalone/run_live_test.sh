@@ -8,6 +8,12 @@
 #                         overruns its period in no more than one cycle in a hundred
 #   window [without-jack] a screenshot shows the plug-in's editor in the window; without
 #                         JACK's library the application still starts, on ALSA
+#   devices               which device a start takes (JACK whenever its server runs and
+#                         the settings name no other), and with none, a line in the window
+#                         and on standard error until JACK's server starts
+#   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
+#                         and the application comes back with the same ports and
+#                         connections, playing bit for bit as before
 #
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
@@ -62,13 +68,47 @@ SETTINGS
 }
 
 app_pid=""
-start_app()
+launch_app()
 {
     "$app" --settings "$work/settings" "$@" > "$work/app.log" 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
-    app_ready() { jack_lsp 2>/dev/null | grep -q '^Krellform:out_2$'; }
-    eventually app_ready || fail "the application did not connect to JACK: $(cat "$work/app.log")"
+}
+
+on_jack() { jack_lsp 2>/dev/null | grep -q '^Krellform:out_2$'; }
+
+start_app()
+{
+    launch_app "$@"
+    eventually on_jack || fail "the application did not connect to JACK: $(cat "$work/app.log")"
+}
+
+# What the application said on standard error, a line at a time.
+app_said() { grep -qF "krellform: $1" "$work/app.log"; }
+said_times() { grep -cF "krellform: $1" "$work/app.log" || true; }
+
+find_window() { xdotool search --onlyvisible --name "^Krellform$" 2>/dev/null | grep -m1 .; }
+
+# The line that says there is no sound is the window's top rows, in its own colour.
+problem_shown()
+{
+    local window
+    window="$(find_window)" || return 1
+    xwd -silent -id "$window" | convert xwd:- "$work/top.png" || return 1
+    [ "$(convert "$work/top.png" -format '%[hex:p{2,2}]' info:)" = FFD75E ]
+}
+
+problem_gone() { ! problem_shown; }
+
+# A home whose ALSA configuration lists one device of its own, which plays silently.
+alsa_lists_a_device()
+{
+    cat > "$HOME/.asoundrc" <<'ASOUNDRC'
+pcm.krellformtest {
+    type null
+    hint { show on description "Silent test output" }
+}
+ASOUNDRC
 }
 
 # It saves its settings and exits 0 on SIGTERM, as on its window's close button.
@@ -156,7 +196,6 @@ window)
         start_jack 48000 256
         start_app
     fi
-    find_window() { xdotool search --onlyvisible --name "^Krellform$" 2>/dev/null | grep -m1 .; }
     eventually find_window > /dev/null || fail "no window named Krellform: $(cat "$work/app.log")"
     convert "$artwork" -alpha off -scale 200% "$work/artwork2x.png"
     # The editor lies under the application's bar: its title region must show the
@@ -174,28 +213,99 @@ window)
         convert "$screenshot" -alpha off -crop 229x56+0+$((height - 328)) +repage "$work/actual.png"
         [ "$(compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>&1)" = 0 ]
     }
-    # Where no device opens (a machine without sound cards), the message says so over
-    # the window; the user reads it and clicks it away.
-    if grep -q "the audio device could not be opened" "$work/app.log"; then
-        find_message() { xdotool search --onlyvisible --name "^Audio device$" 2>/dev/null | grep -m1 .; }
-        dismiss_message()
-        {
-            local message
-            message="$(find_message)" || return 1
-            xdotool windowactivate --sync "$message" key Return 2>/dev/null || true
-            sleep 0.5
-            ! find_message > /dev/null
-        }
-        eventually dismiss_message || fail "no message about the audio device on screen, or it stayed"
-    fi
     eventually editor_shows || fail "the editor is not in the window; screenshot: $screenshot"
     stop_app
     if [ -n "$server_pid" ]; then
         stop_jack
-    elif grep -qi "jack server" "$work/app.log"; then
+    elif ! app_said "no sound: JACK is not installed" && ! app_said "playing through ALSA"; then
         fail "JACK's library was still loaded: $(cat "$work/app.log")"
     fi
     echo "window test passed; screenshot: $screenshot"
+    ;;
+devices)
+    # case | settings | JACK's server | ALSA's configuration | what the start says
+    # The bridge ALSA offers to JACK must not take the place of JACK itself.
+    while IFS='|' read -r name settings server alsa expected; do
+        rm -f "$work/settings" "$HOME/.asoundrc"
+        unset ALSA_CONFIG_PATH
+        case "$settings" in
+        jack) write_settings 48000 256 ;;
+        alsa) printf '<KRELLFORM_STANDALONE><DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Silent test output"/></KRELLFORM_STANDALONE>\n' \
+            > "$work/settings" ;;
+        esac
+        case "$alsa" in
+        device) alsa_lists_a_device ;;
+        nothing) : > "$work/no-alsa.conf"; export ALSA_CONFIG_PATH="$work/no-alsa.conf" ;;
+        esac
+        [ "$server" = none ] || start_jack 48000 256
+        launch_app
+        said() { app_said "$expected"; }
+        eventually said || fail "$name: the start did not say \"$expected\": $(cat "$work/app.log")"
+        eventually find_window > /dev/null || fail "$name: no window: $(cat "$work/app.log")"
+        case "$expected" in
+        "playing through JACK"*)
+            on_jack || fail "$name: not JACK's client Krellform: $(jack_lsp)"
+            [ "$(jack_lsp | grep -c '^Krellform:\(in\|out\)_[12]$')" = 4 ] || fail "$name: not the ports in_1, in_2, out_1, out_2: $(jack_lsp)"
+            ! problem_shown || fail "$name: the window says there is no sound while JACK plays"
+            ;;
+        "playing through"*)
+            ! jack_lsp 2>/dev/null | grep -q '^Krellform' || fail "$name: on JACK as well: $(jack_lsp)"
+            ! problem_shown || fail "$name: the window says there is no sound while it plays"
+            ;;
+        "no sound"*)
+            eventually problem_shown || fail "$name: the window does not say there is no sound"
+            # It keeps saying so, once on standard error, until JACK's server starts.
+            sleep 2
+            problem_shown || fail "$name: the line went away with no sound yet"
+            [ "$(said_times "no sound")" = 1 ] || fail "$name: told more than once: $(cat "$work/app.log")"
+            start_jack 48000 256
+            eventually on_jack || fail "$name: did not connect once the server ran: $(cat "$work/app.log")"
+            plays() { app_said "playing through JACK's device \"system\""; }
+            eventually plays || fail "$name: did not say it plays: $(cat "$work/app.log")"
+            eventually problem_gone || fail "$name: the window still says there is no sound"
+            ;;
+        esac
+        stop_app
+        [ -z "$server_pid" ] || stop_jack
+        server_pid=""
+        echo "$name: $(grep -m1 -F "krellform: " "$work/app.log")"
+    done <<'CASES'
+first start with a server|none|runs|device|playing through JACK's device "system"
+first start without one|none|none|device|playing through ALSA's device "Silent test output"
+ALSA named, a server runs|alsa|runs|device|playing through ALSA's device "Silent test output"
+no device at all|none|none|nothing|no sound: no JACK server is running; ALSA lists no device. Start JACK (Krellform connects as soon as it runs) or pick a device under Audio...
+JACK named, no server|jack|none|nothing|no sound: no JACK server is running
+CASES
+    ;;
+server-returns)
+    start_jack 48000 256
+    write_settings 48000 256
+    start_app
+    connections() { jack_lsp -c 2>/dev/null | grep -A1 '^Krellform:'; }
+    connections > "$work/connections.before"
+    "$probe" signal "$work/signal.wav" 2 48000
+    "$render" --plugin "$plugin" --block 256 --format float "$work/signal.wav" "$work/rendered.wav" > /dev/null
+    for signal in "$@"; do
+        kill "-$signal" "$server_pid"
+        wait "$server_pid" 2>/dev/null || true
+        lost() { app_said "no sound: the JACK server stopped" && problem_shown; }
+        eventually lost || fail "SIG$signal: the loss was not told in the window and on standard error: $(cat "$work/app.log")"
+        kill -0 "$app_pid" || fail "SIG$signal: the application did not survive the server: $(cat "$work/app.log")"
+        before="$(said_times "playing through JACK")"
+        start_jack 48000 256
+        back() { [ "$(said_times "playing through JACK")" -gt "$before" ] && on_jack; }
+        eventually back || fail "SIG$signal: did not come back with the server: $(cat "$work/app.log")"
+        eventually problem_gone || fail "SIG$signal: the window still says there is no sound"
+        same_connections() { connections | cmp -s - "$work/connections.before"; }
+        eventually same_connections || fail "SIG$signal: other connections: $(connections)"
+        "$probe" play Krellform "$work/signal.wav" "$work/live.wav" > "$work/probe.log" \
+            || fail "SIG$signal: the probe failed: $(cat "$work/probe.log")"
+        "$probe" compare "$work/rendered.wav" "$work/live.wav" \
+            || fail "SIG$signal: after the server came back the output differs from krellform-render's"
+        echo "SIG$signal: back with the server, bit for bit krellform-render's"
+    done
+    stop_app
+    stop_jack
     ;;
 *)
     fail "unknown mode $mode"
