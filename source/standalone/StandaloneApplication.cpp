@@ -58,6 +58,24 @@ public:
             return;
         }
 
+        juce::MemoryBlock givenState;
+
+        if (parsed.options.stateFile)
+        {
+            const auto read = readLiveState (*parsed.options.stateFile, givenState);
+
+            // Most often a mistyped name: starting anyway would put another sound in
+            // place of the kept one at the close. Nothing has been touched yet.
+            if (read.failed())
+            {
+                std::cerr << "krellform: " << read.getErrorMessage() << ": not started, the kept sound is unchanged"
+                          << std::endl;
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
+        }
+
         settingsFile = parsed.options.settingsFile.value_or (defaultSettingsFile());
         auto loaded = readSettings (settingsFile);
         settings = std::move (loaded.settings);
@@ -65,18 +83,7 @@ public:
         if (loaded.problem.isNotEmpty())
             tell ("Settings", loaded.problem);
 
-        auto state = settings.processorState;
-
-        if (parsed.options.stateFile)
-        {
-            const auto read = readLiveState (*parsed.options.stateFile, state);
-
-            if (read.failed())
-            {
-                state.reset();
-                tell ("Load state", read.getErrorMessage() + ": the defaults are used");
-            }
-        }
+        const auto& state = parsed.options.stateFile ? givenState : settings.processorState;
 
         if (state.getSize() > 0)
             processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));

@@ -11,6 +11,8 @@
 #   devices               which device a start takes (JACK whenever its server runs and
 #                         the settings name no other), and with none, a line in the window
 #                         and on standard error until JACK's server starts
+#   kept-sound            a --state file that cannot be read stops the start (exit 2) and
+#                         leaves the kept sound as it was
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
 #                         and the application comes back with the same ports and
 #                         connections, playing bit for bit as before
@@ -276,6 +278,36 @@ ALSA named, a server runs|alsa|runs|device|playing through ALSA's device "Silent
 no device at all|none|none|nothing|no sound: no JACK server is running; ALSA lists no device. Start JACK (Krellform connects as soon as it runs) or pick a device under Audio...
 JACK named, no server|jack|none|nothing|no sound: no JACK server is running
 CASES
+    ;;
+kept-sound)
+    "$render" --plugin "$plugin" --set drive=12 --save-state "$work/drive12.state" "$work/demo.wav" > /dev/null 2>&1
+    head -c 20 "$work/drive12.state" > "$work/cut.state"
+    : > "$work/empty.state"
+    launch_app --state "$work/drive12.state"
+    eventually find_window > /dev/null || fail "no window: $(cat "$work/app.log")"
+    stop_app
+    cp "$work/settings" "$work/kept.settings"
+    while IFS='|' read -r name state; do
+        status=0
+        timeout 60 "$app" --settings "$work/settings" --state "$state" > "$work/app.log" 2>&1 || status=$?
+        [ "$status" = 2 ] || fail "$name: exit status $status, not 2: $(cat "$work/app.log")"
+        grep -qF "$state" "$work/app.log" && grep -q "not started" "$work/app.log" \
+            || fail "$name: the message does not name $state: $(cat "$work/app.log")"
+        cmp -s "$work/settings" "$work/kept.settings" || fail "$name: the settings changed"
+        echo "$name: $(cat "$work/app.log")"
+    done <<CASES
+mistyped name|$work/typo.state
+a folder|$work
+an empty file|$work/empty.state
+a cut-off state|$work/cut.state
+not a state|$artwork
+CASES
+    # Still the kept sound, and kept again at the close.
+    launch_app
+    eventually find_window > /dev/null || fail "no window: $(cat "$work/app.log")"
+    stop_app
+    [ "$(grep '<STATE>' "$work/settings")" = "$(grep '<STATE>' "$work/kept.settings")" ] \
+        || fail "the kept sound changed over a start without --state"
     ;;
 server-returns)
     start_jack 48000 256
