@@ -13,6 +13,9 @@
 #                         and on standard error until JACK's server starts
 #   kept-sound            a --state file that cannot be read stops the start (exit 2) and
 #                         leaves the kept sound as it was
+#   settings-file         the settings behind a link, private, with a newer version's
+#                         parts: a save keeps all three, and a damaged one is set aside,
+#                         beside the file the link points to
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
 #                         and the application comes back with the same ports and
 #                         connections, playing bit for bit as before
@@ -308,6 +311,28 @@ CASES
     stop_app
     [ "$(grep '<STATE>' "$work/settings")" = "$(grep '<STATE>' "$work/kept.settings")" ] \
         || fail "the kept sound changed over a start without --state"
+    ;;
+settings-file)
+    mkdir "$work/dotfiles"
+    real="$work/dotfiles/Krellform.settings"
+    printf '<KRELLFORM_STANDALONE inputMuted="0" zoom="2"><LATER kind="new"/></KRELLFORM_STANDALONE>\n' > "$real"
+    chmod 600 "$real"
+    ln -s "$real" "$work/settings"
+    for run in first damaged; do
+        launch_app
+        eventually find_window > /dev/null || fail "$run: no window: $(cat "$work/app.log")"
+        stop_app
+        [ -L "$work/settings" ] || fail "$run: the link was replaced by a file"
+        echo "$run: $(cat "$work/app.log")"
+        # The damaged file went aside with its mode; the one saved in its place is new.
+        [ "$run" = damaged ] && break
+        [ "$(stat -c %a "$real")" = 600 ] || fail "the settings' mode became $(stat -c %a "$real")"
+        grep -q 'zoom="2"' "$real" && grep -q '<LATER kind="new"/>' "$real" \
+            || fail "what a newer version wrote is gone: $(cat "$real")"
+        printf '<KRELLFORM_STANDALONE inputMuted="0"' > "$real"
+    done
+    grep -qF "$real.damaged" "$work/app.log" || fail "the damaged file was not kept beside itself: $(cat "$work/app.log")"
+    [ "$(cat "$real.damaged")" = '<KRELLFORM_STANDALONE inputMuted="0"' ] || fail "the damaged file kept is not the damaged one"
     ;;
 server-returns)
     start_jack 48000 256
