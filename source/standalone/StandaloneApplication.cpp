@@ -100,7 +100,7 @@ public:
         window->showProblem (audio.problem());
 
         if (settings.windowPosition)
-            window->setTopLeftPosition (*settings.windowPosition);
+            window->placeFrameAt (*settings.windowPosition);
         else
             window->centreWithSize (window->getWidth(), window->getHeight());
 
@@ -112,7 +112,7 @@ public:
         if (window == nullptr)
             return;
 
-        settings.windowPosition = window->getPosition();
+        settings.windowPosition = window->framePosition();
         window = nullptr;
 
         deviceManager.removeAudioCallback (&live);

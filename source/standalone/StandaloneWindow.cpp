@@ -154,6 +154,30 @@ void StandaloneWindow::closeButtonPressed()
     windowActions.quit();
 }
 
+// The frame's left and top edges; none where there is no frame (yet).
+juce::Point<int> StandaloneWindow::frameCorner() const
+{
+    const auto* peer = getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    return frame ? juce::Point<int> (frame->getLeft(), frame->getTop()) : juce::Point<int>();
+}
+
+juce::Point<int> StandaloneWindow::framePosition() const
+{
+    return getPosition() - frameCorner();
+}
+
+void StandaloneWindow::placeFrameAt (juce::Point<int> place)
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The window manager puts the frame's corner where the window is asked to go.
+    setTopLeftPosition (place);
+#else
+    // The framework puts the frame around the place asked for.
+    setTopLeftPosition (place + frameCorner());
+#endif
+}
+
 void StandaloneWindow::showProblem (const juce::String& problem)
 {
     if (auto* content = dynamic_cast<Content*> (getContentComponent()))

@@ -25,6 +25,11 @@ public:
 
     void closeButtonPressed() override;
 
+    // Where the window is as the user sees it: the top-left of its frame, where it has one.
+    // What is kept between runs, so that a start puts it back exactly there.
+    juce::Point<int> framePosition() const;
+    void placeFrameAt (juce::Point<int> place);
+
     // A line above the bar while there is no sound; an empty text takes it away.
     void showProblem (const juce::String& problem);
 
@@ -32,6 +37,7 @@ private:
     class Content;
 
     void showAudioSettings();
+    juce::Point<int> frameCorner() const;
 
     juce::AudioDeviceManager& deviceManager;
     Actions windowActions;

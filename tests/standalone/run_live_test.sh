@@ -16,6 +16,8 @@
 #   settings-file         the settings behind a link, private, with a newer version's
 #                         parts: a save keeps all three, and a damaged one is set aside,
 #                         beside the file the link points to
+#   window-place STARTS   under a window manager the window comes back where its frame
+#                         was, start after start
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
 #                         and the application comes back with the same ports and
 #                         connections, playing bit for bit as before
@@ -105,6 +107,14 @@ problem_shown()
 
 problem_gone() { ! problem_shown; }
 
+start_window_manager()
+{
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    eventually wm_ready || fail "openbox did not start"
+}
+
 # A home whose ALSA configuration lists one device of its own, which plays silently.
 alsa_lists_a_device()
 {
@@ -178,10 +188,7 @@ soak)
         || fail "Krellform's callback overran $overran of $cycles cycles: $(grep -c 'client = live_probe.*Running' "$work/jackd.log" || true) of the probe's did"
     ;;
 window)
-    openbox --sm-disable > "$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-    eventually wm_ready || fail "openbox did not start"
+    start_window_manager
     write_settings 48000 256
     screenshot="$out/standalone-window.png"
     if [ "${1:-}" = without-jack ]; then
@@ -333,6 +340,30 @@ settings-file)
     done
     grep -qF "$real.damaged" "$work/app.log" || fail "the damaged file was not kept beside itself: $(cat "$work/app.log")"
     [ "$(cat "$real.damaged")" = '<KRELLFORM_STANDALONE inputMuted="0"' ] || fail "the damaged file kept is not the damaged one"
+    ;;
+window-place)
+    start_window_manager
+    printf '<KRELLFORM_STANDALONE windowX="200" windowY="100"/>\n' > "$work/settings"
+    for start in $(seq "$1"); do
+        launch_app
+        eventually find_window > /dev/null || fail "start $start: no window: $(cat "$work/app.log")"
+        # The frame's corner on the screen: the window's, less the frame's edges.
+        frame_corner()
+        {
+            local window
+            window="$(find_window)" || return 1
+            { xwininfo -id "$window"; xprop -id "$window" _NET_FRAME_EXTENTS; } 2>/dev/null | awk -F '[=,:]' '
+                /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                /_NET_FRAME_EXTENTS/ { left = $2; top = $4 }
+                END { if (top != "") print x - left "," y - top }'
+        }
+        frame_at_place() { [ "$(frame_corner)" = "200,100" ]; }
+        eventually frame_at_place || fail "start $start: the frame is at $(frame_corner), not 200,100"
+        stop_app
+        grep -q 'windowX="200" windowY="100"' "$work/settings" \
+            || fail "start $start: another place kept: $(grep -o 'windowX="[^"]*" windowY="[^"]*"' "$work/settings")"
+    done
+    echo "$1 starts, the frame at 200,100 each time"
     ;;
 server-returns)
     start_jack 48000 256
