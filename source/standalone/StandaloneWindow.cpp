@@ -142,11 +142,20 @@ StandaloneWindow::StandaloneWindow (juce::AudioProcessor& processor, LiveProcess
     setResizable (false, false);
     // Only now, with the native title bar chosen: choosing it later makes a new X window.
     addToDesktop();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 StandaloneWindow::~StandaloneWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     clearContentComponent();
+}
+
+// Focus moves when a dialog of the application's closes. Where no window manager keeps
+// what lay under it, only what changed since would be drawn again.
+void StandaloneWindow::globalFocusChanged (juce::Component*)
+{
+    repaint();
 }
 
 void StandaloneWindow::closeButtonPressed()

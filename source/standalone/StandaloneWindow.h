@@ -9,7 +9,7 @@
 
 // The plug-in's editor in a window of its own, under a bar with what the plug-in's host
 // would otherwise offer: the audio device, saving and loading the sound, and the input.
-class StandaloneWindow : public juce::DocumentWindow
+class StandaloneWindow : public juce::DocumentWindow, private juce::FocusChangeListener
 {
 public:
     struct Actions
@@ -37,6 +37,7 @@ private:
     class Content;
 
     void showAudioSettings();
+    void globalFocusChanged (juce::Component* focused) override;
     juce::Point<int> frameCorner() const;
 
     juce::AudioDeviceManager& deviceManager;

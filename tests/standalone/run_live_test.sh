@@ -18,6 +18,8 @@
 #                         beside the file the link points to
 #   window-place STARTS   under a window manager the window comes back where its frame
 #                         was, start after start
+#   dialogs               with no window manager, the window is whole again once each of
+#                         its dialogs closes
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
 #                         and the application comes back with the same ports and
 #                         connections, playing bit for bit as before
@@ -364,6 +366,45 @@ window-place)
             || fail "start $start: another place kept: $(grep -o 'windowX="[^"]*" windowY="[^"]*"' "$work/settings")"
     done
     echo "$1 starts, the frame at 200,100 each time"
+    ;;
+dialogs)
+    alsa_lists_a_device
+    printf '<KRELLFORM_STANDALONE windowX="0" windowY="0"/>\n' > "$work/settings"
+    launch_app
+    eventually find_window > /dev/null || fail "no window: $(cat "$work/app.log")"
+    window="$(find_window)"
+    width="$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')"
+    # button | where it is, in sixths of the window's width
+    while read -r button sixths; do
+        # The pointer stays on the button, as it does when the dialog is cancelled over
+        # the window: leaving the window would have it drawn again anyway.
+        xdotool mousemove --window "$window" $((width * sixths / 6)) 14
+        sleep 1
+        xwd -silent -id "$window" | convert xwd:- "$work/before.png"
+        xdotool click 1
+        dialog_open() { [ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -gt 1 ]; }
+        eventually dialog_open || fail "$button: no dialog opened"
+        sleep 0.5
+        xdotool key Escape
+        dialog_closed() { ! dialog_open; }
+        eventually dialog_closed || fail "$button: the dialog did not close"
+        sleep 1
+        xwd -silent -id "$window" | convert xwd:- "$work/after.png"
+        # Below the row of buttons, whose hover may differ; a focus ring may too. What
+        # the dialog covered is tens of thousands.
+        for shot in before after; do
+            convert "$work/$shot.png" -crop "${width}x400+0+28" +repage "$work/$shot-below.png"
+        done
+        changed="$(compare -metric AE "$work/before-below.png" "$work/after-below.png" null: 2>&1 || true)"
+        [ "$changed" -lt 100 ] || { cp "$work/after.png" "$out/standalone-after-$button.png";
+            fail "$button: $changed pixels of the window differ once the dialog closed: $out/standalone-after-$button.png"; }
+        echo "$button: the window whole again ($changed pixels differ)"
+    done <<'BUTTONS'
+Load 5
+Save 3
+Audio 1
+BUTTONS
+    stop_app
     ;;
 server-returns)
     start_jack 48000 256
