@@ -156,8 +156,9 @@ private:
         if (problem.isNotEmpty())
             std::cerr << "krellform: " << problem << std::endl;
         else if (auto* device = deviceManager.getCurrentAudioDevice())
-            std::cerr << "krellform: playing through " << device->getTypeName() << "'s device \""
-                      << device->getName() << "\"" << std::endl;
+            std::cerr << "krellform: playing through " << device->getTypeName() << "'s device \"" << device->getName()
+                      << "\" at " << juce::roundToInt (device->getCurrentSampleRate()) << " Hz in blocks of "
+                      << device->getCurrentBufferSizeSamples() << " frames" << std::endl;
 
         if (window != nullptr)
             window->showProblem (problem);

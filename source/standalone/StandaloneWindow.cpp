@@ -4,6 +4,7 @@ namespace
 {
     constexpr int barRowHeight = 26;
     constexpr int barMargin = 3;
+    constexpr int blocksRowHeight = 14;
     constexpr int problemPadding = 4;
     constexpr float problemFontHeight = 14.0f;
     const auto problemColour = juce::Colour (0xffffd75e);
@@ -60,11 +61,15 @@ public:
         muteInput.setToggleState (live.inputMuted.load(), juce::dontSendNotification);
         muteInput.onClick = [this] { live.inputMuted = muteInput.getToggleState(); };
 
+        blocks.setFont (juce::Font (12.0f));
+        blocks.setJustificationType (juce::Justification::centred);
+        blocks.setColour (juce::Label::textColourId, juce::Colours::lightgrey);
+
         monoInput.setTooltip ("Feed the first input to both channels");
         muteInput.setTooltip ("Silence the input, against feedback from a microphone near the speakers");
 
         for (auto* control : std::initializer_list<juce::Component*> { &audioSettings, &saveState, &loadState,
-                                                                       &monoInput, &muteInput })
+                                                                       &monoInput, &muteInput, &blocks })
             addAndMakeVisible (control);
 
         addChildComponent (problem);
@@ -79,6 +84,22 @@ public:
         problem.setVisible (text.isNotEmpty());
         // The window follows: the line takes room of its own rather than hiding the bar.
         setSize (getWidth(), problemRoom() + barHeight() + editor->getHeight());
+    }
+
+    // The filter modes with a slope take their settings once a block, so a take is
+    // rendered again bit for bit only at the block size it was played at.
+    void showBlocks (juce::AudioIODevice* playing)
+    {
+        if (playing == nullptr)
+        {
+            blocks.setText ({}, juce::dontSendNotification);
+            return;
+        }
+
+        const auto size = juce::String (playing->getCurrentBufferSizeSamples());
+        blocks.setText (juce::String (juce::roundToInt (playing->getCurrentSampleRate())) + " Hz, blocks of " + size + " frames",
+                        juce::dontSendNotification);
+        blocks.setTooltip ("krellform-render --block " + size + " renders what is played here bit for bit");
     }
 
     ~Content() override
@@ -101,6 +122,7 @@ public:
         auto buttons = bar.removeFromTop (barRowHeight - barMargin);
         layOutEvenly (buttons, { &audioSettings, &saveState, &loadState });
         bar.removeFromTop (barMargin);
+        blocks.setBounds (bar.removeFromBottom (blocksRowHeight));
         layOutEvenly (bar, { &monoInput, &muteInput });
         editor->setTopLeftPosition (area.getTopLeft());
     }
@@ -113,7 +135,7 @@ private:
 
     static int barHeight()
     {
-        return 2 * barRowHeight + barMargin;
+        return 2 * barRowHeight + barMargin + blocksRowHeight;
     }
 
     static void layOutEvenly (juce::Rectangle<int> row, std::initializer_list<juce::Component*> controls)
@@ -127,6 +149,7 @@ private:
     LiveProcessing& live;
     juce::TextButton audioSettings { "Audio..." }, saveState { "Save state..." }, loadState { "Load state..." };
     juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" };
+    juce::Label blocks;
     ProblemLine problem;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TooltipWindow tooltips { this };
@@ -143,10 +166,13 @@ StandaloneWindow::StandaloneWindow (juce::AudioProcessor& processor, LiveProcess
     // Only now, with the native title bar chosen: choosing it later makes a new X window.
     addToDesktop();
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    deviceManager.addChangeListener (this);
+    showBlocks();
 }
 
 StandaloneWindow::~StandaloneWindow()
 {
+    deviceManager.removeChangeListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     clearContentComponent();
 }
@@ -192,10 +218,25 @@ void StandaloneWindow::showProblem (const juce::String& problem)
     if (auto* content = dynamic_cast<Content*> (getContentComponent()))
         content->showProblem (problem);
 
+    showBlocks();
+
     // Grown at the bottom of the screen, the window moves up rather than hide its foot.
     if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
         if (!display->userArea.contains (getScreenBounds()))
             setBounds (getBounds().constrainedWithin (display->userArea));
+}
+
+void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showBlocks();
+}
+
+void StandaloneWindow::showBlocks()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (auto* content = dynamic_cast<Content*> (getContentComponent()))
+        content->showBlocks (device != nullptr && device->isPlaying() ? device : nullptr);
 }
 
 void StandaloneWindow::showAudioSettings()

@@ -9,7 +9,7 @@
 
 // The plug-in's editor in a window of its own, under a bar with what the plug-in's host
 // would otherwise offer: the audio device, saving and loading the sound, and the input.
-class StandaloneWindow : public juce::DocumentWindow, private juce::FocusChangeListener
+class StandaloneWindow : public juce::DocumentWindow, private juce::FocusChangeListener, private juce::ChangeListener
 {
 public:
     struct Actions
@@ -38,6 +38,9 @@ private:
 
     void showAudioSettings();
     void globalFocusChanged (juce::Component* focused) override;
+    // The device's rate and block size under the bar, while it plays.
+    void changeListenerCallback (juce::ChangeBroadcaster* devices) override;
+    void showBlocks();
     juce::Point<int> frameCorner() const;
 
     juce::AudioDeviceManager& deviceManager;

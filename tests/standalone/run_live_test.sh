@@ -3,7 +3,8 @@
 # (the dummy backend) with the application's window on a private X server, and checks
 # what comes back. Modes:
 #   exact RATE:PERIOD...  the capture equals krellform-render of the same signal at the
-#                         same block size, bit for bit, and JACK reports no latency added
+#                         block size the application tells, bit for bit, and JACK reports
+#                         no latency added
 #   soak SECONDS          64-frame periods for that long; the application's callback
 #                         overruns its period in no more than one cycle in a hundred
 #   window [without-jack] a screenshot shows the plug-in's editor in the window; without
@@ -147,7 +148,8 @@ latency_is_zero()
         || fail "the application adds latency: $(grep latency "$report")"
 }
 
-start_private_display
+# Tall enough for the window with a line about missing sound and a window manager's frame.
+start_private_display 800x600
 
 case "$mode" in
 exact)
@@ -160,6 +162,8 @@ exact)
         "$probe" play Krellform "$work/signal.wav" "$work/live.wav" > "$work/probe.log" \
             || fail "the probe failed at $setting: $(cat "$work/probe.log")"
         latency_is_zero "$work/probe.log"
+        # The block size the application tells is the one that renders the take again.
+        grep -qF "at $rate Hz in blocks of $period frames" "$work/app.log" || fail "at $setting it told another block size: $(cat "$work/app.log")"
         stop_app
         stop_jack
         "$render" --plugin "$plugin" --block "$period" --format float "$work/signal.wav" "$work/rendered.wav" \

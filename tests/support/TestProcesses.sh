@@ -34,13 +34,14 @@ eventually()
 
 # A private X server for the rest of the script, on a display number well away from :0,
 # which the framework falls back to when DISPLAY is unset: other tests running meanwhile
-# must not find it. Another number is tried when one is taken.
+# must not find it. Another number is tried when one is taken. The screen is 640x480
+# unless a size is given.
 start_private_display()
 {
-    local attempt xvfb deadline
+    local attempt xvfb deadline size="${1:-640x480}"
     for attempt in $(seq 20); do
         : > "$work/display"
-        Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 640x480x24 -nolisten tcp \
+        Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
             3> "$work/display" 2> "$work/xvfb.log" &
         xvfb=$!
         deadline=$((SECONDS + 10))
