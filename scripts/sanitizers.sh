@@ -24,17 +24,18 @@ configure_sanitizer_build()
         -DKRELLFORM_BUILD_PLUGINS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF -DKRELLFORM_BUILD_TOOLS=OFF "$@"
 }
 
-# Usage: run_fuzzer <build dir> <target> <what it fuzzes> <seed folder> <dictionary> <max input bytes>
+# Usage: run_fuzzer <build dir> <target> <what it fuzzes> <dictionary> <max input bytes> <seed folder>...
 run_fuzzer()
 {
-    local build="$1" target="$2" what="$3" seeds="$4" dict="$5" max_len="$6"
+    local build="$1" target="$2" what="$3" dict="$4" max_len="$5"
+    shift 5
 
     # New inputs go to a scratch corpus; the committed seeds are only read.
     local corpus="$build/$target-corpus"
     local log="$build/$target.log"
     mkdir -p "$corpus"
 
-    if ! "$build/tests/fuzz/$target" "$corpus" "$seeds" \
+    if ! "$build/tests/fuzz/$target" "$corpus" "$@" \
             -dict="$dict" -max_len="$max_len" -max_total_time="$fuzz_seconds" -timeout=10 \
             -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/$target-" > "$log" 2>&1; then
         tail -n 80 "$log"
@@ -56,11 +57,11 @@ fuzz()
     cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_fuzzer krellform_audio_file_fuzzer
 
     # States may grow to a megabyte: deep nesting and long numbers only hurt at such sizes.
-    run_fuzzer "$build" krellform_state_fuzzer State-restore "$root/tests/fuzz/corpus" \
-        "$root/tests/fuzz/state.dict" 1048576
+    run_fuzzer "$build" krellform_state_fuzzer State-restore "$root/tests/fuzz/state.dict" 1048576 \
+        "$root/tests/fuzz/corpus" "$build/tests/fuzz/large-corpus"
     # Audio files of a few kilobytes already hold every chunk in every order.
-    run_fuzzer "$build" krellform_audio_file_fuzzer Audio-file-reading "$root/tests/fuzz/audio-corpus" \
-        "$root/tests/fuzz/audio.dict" 65536
+    run_fuzzer "$build" krellform_audio_file_fuzzer Audio-file-reading "$root/tests/fuzz/audio.dict" 65536 \
+        "$root/tests/fuzz/audio-corpus"
 }
 
 thread_sanitize_state_restore()
@@ -71,7 +72,7 @@ thread_sanitize_state_restore()
         -DKRELLFORM_SANITIZERS=thread
     cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_concurrency_tests
 
-    TSAN_OPTIONS="halt_on_error=1" "$build/tests/krellform_state_concurrency_tests"
+    TSAN_OPTIONS="halt_on_error=1" "$build/tests/state/krellform_state_concurrency_tests"
 }
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -110,7 +110,7 @@ editor_leak_check()
     cmake --build "$build" --target krellform_editor_lifecycle_tests --parallel "$jobs"
 
     local log="$build/editor-lifecycle.log"
-    if ! "$build/tests/krellform_editor_lifecycle_tests" > "$log" 2>&1 \
+    if ! "$build/tests/editor/krellform_editor_lifecycle_tests" > "$log" 2>&1 \
         || grep -E "Leaked objects detected|Dangling pointer deletion|JUCE Assertion failure" "$log"; then
         cat "$log"
         echo "editor leak check failed" >&2

@@ -23,6 +23,11 @@ juce::RangedAudioParameter& KrellformAudioProcessorEditor::parameterOf (const ju
     return *static_cast<juce::RangedAudioParameter*> (audioProcessor.getParameters()[index]);
 }
 
+juce::AudioParameterInt& KrellformAudioProcessorEditor::filterModeParameter() const
+{
+    return *static_cast<juce::AudioParameterInt*> (audioProcessor.getParameters()[ParameterIndex::filterMode]);
+}
+
 // A moved slider writes its parameter at once; the assignment sends nothing when the
 // value is unchanged.
 void KrellformAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
@@ -50,7 +55,7 @@ void KrellformAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 // One click is one gesture, whether or not it changes the mode.
 void KrellformAudioProcessorEditor::selectFilterMode (FilterMode mode)
 {
-    auto& parameter = *audioProcessor.filterModeParam;
+    auto& parameter = filterModeParameter();
     gestures.begin (parameter);
     parameter = parameterValueOf (mode);
     gestures.end (parameter);
@@ -63,7 +68,7 @@ void KrellformAudioProcessorEditor::timerCallback()
     for (int index = 0; index < ArtworkSlots::numBars; ++index)
         bars[(size_t) index].setValue (valueOf (index), juce::dontSendNotification);
 
-    const auto mode = filterModeOf (audioProcessor.filterModeParam->get());
+    const auto mode = filterModeOf (filterModeParameter().get());
 
     for (int cellIndex = 0; cellIndex < numFilterModes; ++cellIndex)
         modeCells[(size_t) cellIndex].setToggleState (filterModes[cellIndex].mode == mode, juce::dontSendNotification);

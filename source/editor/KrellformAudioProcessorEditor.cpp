@@ -73,7 +73,7 @@ namespace
     static_assert (ArtworkSlots::numModeCells == numFilterModes);
 }
 
-KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (KrellformAudioProcessor& processorToControl)
+KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl)
     : AudioProcessorEditor (processorToControl),
       audioProcessor (processorToControl)
 {

@@ -2,9 +2,10 @@
 
 #include "ArtworkSlots.h"
 #include "ChangeGestures.h"
-#include "KrellformAudioProcessor.h"
 #include "KrellformLookAndFeel.h"
 #include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
@@ -15,7 +16,7 @@ class KrellformAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       private juce::Timer
 {
 public:
-    explicit KrellformAudioProcessorEditor (KrellformAudioProcessor& processorToControl);
+    explicit KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl);
     ~KrellformAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -30,10 +31,11 @@ private:
 
     double valueOf (int parameterIndex) const;
     juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
+    juce::AudioParameterInt& filterModeParameter() const;
 
     // Declared in construction order: the look-and-feel outlives the sliders that use it,
     // and the open gestures are ended only once no control can begin another.
-    KrellformAudioProcessor& audioProcessor;
+    juce::AudioProcessor& audioProcessor;
     ChangeGestures gestures { audioProcessor.getParameters() };
     KrellformLookAndFeel editorLookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 100 };

@@ -96,7 +96,7 @@ fi
 
 # The installed copies must never stand in for the build tree's plug-ins in the render
 # tool's own tests (the tool hosts exactly what it is given).
-if DISPLAY=:4242 "$build/tests/krellform_render_tests" > "$work/render-tests.log" 2>&1; then
+if DISPLAY=:4242 "$build/tests/render/krellform_render_tests" > "$work/render-tests.log" 2>&1; then
     echo "the render tool's tests pass with the package installed"
 else
     grep -E '^\[  FAILED  \]' "$work/render-tests.log" >&2 || tail -n 40 "$work/render-tests.log" >&2

@@ -69,6 +69,75 @@ namespace
         return error.exitCode();
     }
 
+    // The plug-in as the run asks for it: the state file's block, then each --set in
+    // turn; --info shows the outcome.
+    void setUp (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
+                const RenderOptions& options, std::ostream& messages)
+    {
+        if (processorBlock)
+            plugin.loadProcessorBlock (*processorBlock);
+
+        for (const auto& setting : options.settings)
+            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+
+        if (options.showInfo)
+            printPluginInfo (plugin, ranges, messages);
+    }
+
+    // No input and output: at most the plot, measured at the rate plug-ins are created at.
+    int plotWithoutRendering (HostedPlugin& plugin, std::optional<SettingsPlot>& plot, const RenderOptions& options,
+                              std::ostream& messages)
+    {
+        if (plot)
+        {
+            plugin.release();
+            plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
+            plot->commit();
+            messages << plot->describe() << std::endl;
+        }
+
+        return 0;
+    }
+
+    int renderToOutput (HostedPlugin& plugin, SignalSource& source, std::optional<SettingsPlot>& plot,
+                        const RenderOptions& options, std::ostream& messages)
+    {
+        std::optional<StagedFile> stateOutput;
+
+        if (options.saveStateFile)
+            stateOutput.emplace (*options.saveStateFile);
+
+        OutputFile output (options.outputFile, options.format, options.dither, source.getSampleRate(),
+                           source.getNumChannels(), source.getLengthInFrames());
+        RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source.getLengthInFrames(), source.getSampleRate());
+        std::optional<RenderSpectra> spectra;
+
+        if (plot)
+            spectra.emplace (source.getSampleRate());
+
+        render (plugin, source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+        plugin.release();
+
+        if (stateOutput)
+            writeStateFile (*stateOutput, plugin.saveState());
+
+        // After the render, whose sound it must not change.
+        if (plot)
+        {
+            plot->draw (plugin, source.getSampleRate(), options.blockSize, &*spectra);
+            plot->commit();
+        }
+
+        output.commit();
+        messages << describeOutput (options, source) << (options.inputFile ? "" : " from the demonstration signal")
+                 << std::endl;
+
+        if (plot)
+            messages << plot->describe() << std::endl;
+
+        return 0;
+    }
+
     int run (const RenderOptions& options)
     {
         if (options.showHelp)
@@ -95,81 +164,27 @@ namespace
         const auto pluginFile = options.pluginFile ? *options.pluginFile : findDefaultPlugin();
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
         const auto ranges = readParameterRanges (plugin.getInstance());
-        const auto renders = options.outputFile != juce::File();
         // Staged first, so that a plot that cannot be written stops the run before it renders.
         std::optional<SettingsPlot> plot;
 
         if (options.plotFile)
             plot.emplace (*options.plotFile);
 
-        auto source = !renders            ? nullptr
-                      : options.inputFile ? openInputFile (*options.inputFile, std::cerr)
-                                          : makeDemonstrationSignal();
+        if (options.outputFile == juce::File())
+        {
+            plugin.prepare (2, creationSampleRate, options.blockSize);
+            setUp (plugin, ranges, processorBlock, options, messages);
+            return plotWithoutRendering (plugin, plot, options, messages);
+        }
 
-        if (plot && renders)
+        const auto source = options.inputFile ? openInputFile (*options.inputFile, std::cerr) : makeDemonstrationSignal();
+
+        if (plot)
             SettingsPlot::requireSampleRate (source->getSampleRate());
 
-        if (renders)
-            plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
-        else
-            plugin.prepare (2, creationSampleRate, options.blockSize);
-
-        if (processorBlock)
-            plugin.loadProcessorBlock (*processorBlock);
-
-        for (const auto& setting : options.settings)
-            setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
-
-        if (options.showInfo)
-            printPluginInfo (plugin, ranges, messages);
-
-        if (!renders)
-        {
-            if (plot)
-            {
-                plugin.release();
-                plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
-                plot->commit();
-                messages << plot->describe() << std::endl;
-            }
-
-            return 0;
-        }
-
-        std::optional<StagedFile> stateOutput;
-
-        if (options.saveStateFile)
-            stateOutput.emplace (*options.saveStateFile);
-
-        OutputFile output (options.outputFile, options.format, options.dither, source->getSampleRate(),
-                           source->getNumChannels(), source->getLengthInFrames());
-        RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source->getLengthInFrames(), source->getSampleRate());
-        std::optional<RenderSpectra> spectra;
-
-        if (plot)
-            spectra.emplace (source->getSampleRate());
-
-        render (plugin, *source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
-        plugin.release();
-
-        if (stateOutput)
-            writeStateFile (*stateOutput, plugin.saveState());
-
-        // After the render, whose sound it must not change.
-        if (plot)
-        {
-            plot->draw (plugin, source->getSampleRate(), options.blockSize, &*spectra);
-            plot->commit();
-        }
-
-        output.commit();
-        messages << describeOutput (options, *source) << (options.inputFile ? "" : " from the demonstration signal")
-                 << std::endl;
-
-        if (plot)
-            messages << plot->describe() << std::endl;
-
-        return 0;
+        plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+        setUp (plugin, ranges, processorBlock, options, messages);
+        return renderToOutput (plugin, *source, plot, options, messages);
     }
 }
 

@@ -37,21 +37,6 @@ const char* const renderUsage =
     "  --help              print this text\n"
     "  --version           print the tool's version\n";
 
-int bitsPerSample (OutputFormat format)
-{
-    switch (format)
-    {
-        case OutputFormat::pcm16:
-            return 16;
-        case OutputFormat::pcm24:
-            return 24;
-        case OutputFormat::float32:
-            break;
-    }
-
-    return 32;
-}
-
 namespace
 {
     constexpr int largestBlockSize = 65536;

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "OutputFormat.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
 #include <vector>
-
-enum class OutputFormat
-{
-    pcm16,
-    pcm24,
-    float32
-};
-
-int bitsPerSample (OutputFormat format);
 
 struct ParameterSetting
 {

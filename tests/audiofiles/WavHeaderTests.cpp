@@ -2,6 +2,7 @@
 // reader: RIFF up to the largest size its 32-bit fields hold, RF64 from there on. The
 // samples behind the header are a stream of zeros that is never stored.
 
+#include "HeaderThenZeros.h"
 #include "WavHeader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,50 +13,6 @@
 
 namespace
 {
-    // The header, then as many zero bytes as its samples and pad byte take.
-    class HeaderBeforeZeros : public juce::InputStream
-    {
-    public:
-        HeaderBeforeZeros (juce::MemoryBlock headerBytes, juce::int64 sampleBytes)
-            : header (std::move (headerBytes)),
-              totalLength (static_cast<juce::int64> (header.getSize()) + sampleBytes + (sampleBytes & 1))
-        {
-        }
-
-        juce::int64 getTotalLength() override
-        {
-            return totalLength;
-        }
-        bool isExhausted() override
-        {
-            return position >= totalLength;
-        }
-        juce::int64 getPosition() override
-        {
-            return position;
-        }
-        bool setPosition (juce::int64 newPosition) override
-        {
-            position = juce::jlimit<juce::int64> (0, totalLength, newPosition);
-            return true;
-        }
-
-        int read (void* destination, int maxBytes) override
-        {
-            const auto length = static_cast<int> (std::min<juce::int64> (maxBytes, totalLength - position));
-            auto* bytes = static_cast<char*> (destination);
-
-            for (int i = 0; i < length; ++i, ++position)
-                bytes[i] = position < static_cast<juce::int64> (header.getSize()) ? static_cast<char> (header[static_cast<int> (position)]) : 0;
-
-            return length;
-        }
-
-    private:
-        juce::MemoryBlock header;
-        juce::int64 totalLength, position = 0;
-    };
-
     struct HeaderCase
     {
         const char* name;
@@ -91,9 +48,12 @@ TEST_P (WavHeaderOfLength, IsReadBackWithThatLength)
 
     const auto bits = bitsPerSample (testCase.format);
     const auto sampleBytes = static_cast<juce::int64> (testCase.numFrames) * testCase.numChannels * bits / 8;
+    const auto* headerBytes = static_cast<const std::uint8_t*> (header.getData());
+    // The samples, then their pad byte.
+    const auto fileLength = static_cast<juce::int64> (header.getSize()) + sampleBytes + (sampleBytes & 1);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new HeaderBeforeZeros (header, sampleBytes), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (
+        new HeaderThenZeros ({ headerBytes, headerBytes + header.getSize() }, fileLength), true));
     ASSERT_NE (reader, nullptr);
 
     EXPECT_EQ (reader->lengthInSamples, static_cast<juce::int64> (testCase.numFrames));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderOptions.h"
+#include "OutputFormat.h"
 #include "SampleEncoder.h"
 #include "StagedFile.h"
 

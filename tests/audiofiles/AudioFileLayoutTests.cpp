@@ -1,6 +1,7 @@
 // Which frames a file holds: the size fields checked against each other and against the
 // file, chunks in any order, and a message naming what cannot be read.
 
+#include "HeaderThenZeros.h"
 #include "ReadAudioFile.h"
 
 #include <gtest/gtest.h>
@@ -157,48 +158,6 @@ TEST (AudioFileLayout, TellsFilesOfOtherFormatsApart)
 
 namespace
 {
-    // A file of any length without the disk space: its header, then zeros.
-    class HeaderThenZeros : public juce::InputStream
-    {
-    public:
-        HeaderThenZeros (Bytes fileHeader, juce::int64 fileLength)
-            : header (std::move (fileHeader)), length (fileLength)
-        {
-        }
-
-        juce::int64 getTotalLength() override
-        {
-            return length;
-        }
-        bool isExhausted() override
-        {
-            return position >= length;
-        }
-        juce::int64 getPosition() override
-        {
-            return position;
-        }
-        bool setPosition (juce::int64 newPosition) override
-        {
-            position = juce::jlimit<juce::int64> (0, length, newPosition);
-            return true;
-        }
-        int read (void* destination, int maxBytes) override
-        {
-            const auto count = static_cast<int> (std::min<juce::int64> (maxBytes, length - position));
-
-            for (int i = 0; i < count; ++i, ++position)
-                static_cast<std::uint8_t*> (destination)[i] = position < (juce::int64) header.size() ? header[(size_t) position] : 0;
-
-            return count;
-        }
-
-    private:
-        Bytes header;
-        juce::int64 length;
-        juce::int64 position = 0;
-    };
-
     struct LongFileCase
     {
         const char* name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderOptions.h"
+#include "OutputFormat.h"
 #include "TpdfDither.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
