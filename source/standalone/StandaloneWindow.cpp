@@ -1,5 +1,9 @@
 #include "StandaloneWindow.h"
 
+#if JUCE_LINUX || JUCE_BSD
+    #include <KrellformWindowIcon.h>
+#endif
+
 namespace
 {
     constexpr int barRowHeight = 26;
@@ -165,6 +169,15 @@ StandaloneWindow::StandaloneWindow (juce::AudioProcessor& processor, LiveProcess
     setResizable (false, false);
     // Only now, with the native title bar chosen: choosing it later makes a new X window.
     addToDesktop();
+
+#if JUCE_LINUX || JUCE_BSD
+    // For the task bar and the window switcher; on Windows the window takes the
+    // executable's icon.
+    if (auto* peer = getPeer())
+        peer->setIcon (juce::PNGImageFormat::loadFrom (KrellformWindowIcon::krellform128_png,
+                                                       static_cast<size_t> (KrellformWindowIcon::krellform128_pngSize)));
+#endif
+
     juce::Desktop::getInstance().addFocusChangeListener (this);
     deviceManager.addChangeListener (this);
     showBlocks();

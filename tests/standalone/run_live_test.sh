@@ -7,8 +7,9 @@
 #                         no latency added
 #   soak SECONDS          64-frame periods for that long; the application's callback
 #                         overruns its period in no more than one cycle in a hundred
-#   window [without-jack] a screenshot shows the plug-in's editor in the window; without
-#                         JACK's library the application still starts, on ALSA
+#   window [without-jack] a screenshot shows the plug-in's editor in the window, which
+#                         has the icon and the menu entry's class; without JACK's library
+#                         the application still starts, on ALSA
 #   devices               which device a start takes (JACK whenever its server runs and
 #                         the settings name no other), and with none, a line in the window
 #                         and on standard error until JACK's server starts
@@ -232,6 +233,12 @@ window)
         [ "$(compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>&1)" = 0 ]
     }
     eventually editor_shows || fail "the editor is not in the window; screenshot: $screenshot"
+    # A desktop shows the window with the icon and under the menu entry the package installs.
+    entry="$(dirname "${BASH_SOURCE[0]}")/../../packaging/linux/krellform.desktop"
+    wm_class="$(sed -n 's/^StartupWMClass=//p' "$entry")"
+    [ -n "$wm_class" ] && xprop -id "$(find_window)" WM_CLASS | grep -q "\"$wm_class\"\$" \
+        || fail "the window's class is not $entry's StartupWMClass: $(xprop -id "$(find_window)" WM_CLASS)"
+    xprop -id "$(find_window)" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "the window has no icon"
     stop_app
     if [ -n "$server_pid" ]; then
         stop_jack
