@@ -152,11 +152,12 @@ juce::String LiveAudioDevice::describeProblem() const
 
     juce::StringArray tried;
 
+    // JACK only where the framework offers it.
     if (jackLost())
         tried.add ("the JACK server stopped");
-    else if (!jackInstalled)
+    else if (jack() != nullptr && !jackInstalled)
         tried.add ("JACK is not installed");
-    else if (!jackServerSeen)
+    else if (jack() != nullptr && !jackServerSeen)
         tried.add ("no JACK server is running");
 
     const auto type = deviceManager.getCurrentAudioDeviceType();
@@ -169,9 +170,13 @@ juce::String LiveAudioDevice::describeProblem() const
         // None of the types listed a device, so none was picked.
         if (type.isEmpty())
         {
+            juce::StringArray others;
+
             for (auto* other : deviceManager.getAvailableDeviceTypes())
                 if (other->getTypeName() != jackTypeName)
-                    tried.add (other->getTypeName() + " lists no device");
+                    others.add (other->getTypeName());
+
+            tried.add (others.joinIntoString (", ") + (others.size() > 1 ? " list no device" : " lists no device"));
         }
         else if (name.isEmpty())
             tried.add (type + " lists no device");
