@@ -12,13 +12,6 @@ namespace
         return temporary.getFile().replaceWithData (contents.getData(), contents.getSize())
                && temporary.overwriteTargetFileWithTemporary();
     }
-
-    juce::MemoryBlock pngOf (const juce::Image& image)
-    {
-        juce::MemoryOutputStream stream;
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-        return stream.getMemoryBlock();
-    }
 }
 
 // Writes krellform-SIZE.png for each of the icon's sizes and Krellform.ico with all of
@@ -39,7 +32,7 @@ int main (int argc, char* argv[])
         images.push_back (drawKrellformIcon (size));
         const auto file = folder.getChildFile ("krellform-" + juce::String (size) + ".png");
 
-        if (!writeWhole (file, pngOf (images.back())))
+        if (!writeWhole (file, pngFile (images.back())))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;

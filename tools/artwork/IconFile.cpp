@@ -4,13 +4,6 @@ namespace
 {
     constexpr int pngFromSize = 256;
 
-    juce::MemoryBlock pngOf (const juce::Image& image)
-    {
-        juce::MemoryOutputStream stream;
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-        return stream.getMemoryBlock();
-    }
-
     // BITMAPINFOHEADER, the colour rows bottom-up in BGRA, then the 1-bit AND mask (all
     // clear: the alpha decides), each mask row padded to 32 bits.
     juce::MemoryBlock bitmapOf (const juce::Image& image)
@@ -43,12 +36,19 @@ namespace
     }
 }
 
+juce::MemoryBlock pngFile (const juce::Image& image)
+{
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return stream.getMemoryBlock();
+}
+
 juce::MemoryBlock windowsIconFile (const std::vector<juce::Image>& images)
 {
     std::vector<juce::MemoryBlock> bodies;
 
     for (const auto& image : images)
-        bodies.push_back (image.getWidth() >= pngFromSize ? pngOf (image) : bitmapOf (image));
+        bodies.push_back (image.getWidth() >= pngFromSize ? pngFile (image) : bitmapOf (image));
 
     juce::MemoryOutputStream file;
     file.writeShort (0);
