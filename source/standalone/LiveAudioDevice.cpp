@@ -1,8 +1,6 @@
 #include "LiveAudioDevice.h"
 
-#if JUCE_LINUX || JUCE_BSD
-    #include <dlfcn.h>
-#endif
+#include "JackLibrary.h"
 
 namespace
 {
@@ -12,29 +10,6 @@ namespace
     // Sound is back within a second of the server, and a server that is not there costs
     // one failed connection to its socket.
     constexpr int pollMilliseconds = 500;
-
-    // libjack prints a few lines at every attempt to reach a server that is not running;
-    // the application says so once, in its own words. False where JACK is not installed.
-    bool loadQuietJackLibrary()
-    {
-#if JUCE_LINUX || JUCE_BSD
-        // Never closed: the framework loads the same library and keeps it.
-        auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
-
-        if (library == nullptr)
-            return false;
-
-        using Printer = void (*) (const char*);
-
-        for (const auto* setter : { "jack_set_error_function", "jack_set_info_function" })
-            if (auto* set = reinterpret_cast<void (*) (Printer)> (dlsym (library, setter)))
-                set ([] (const char*) {});
-
-        return true;
-#else
-        return false;
-#endif
-    }
 
     juce::String oneLine (const juce::String& text)
     {
@@ -55,7 +30,7 @@ LiveAudioDevice::~LiveAudioDevice()
 void LiveAudioDevice::open (const juce::XmlElement* savedSetup)
 {
     // Before the framework's first look at the device types, which tries JACK's server.
-    jackInstalled = loadQuietJackLibrary();
+    jackInstalled = JackLibrary::load() != nullptr;
     deviceManager.getAvailableDeviceTypes();
 
     const auto savedNamesDevice = savedSetup != nullptr && savedSetup->getStringAttribute (deviceTypeAttribute).isNotEmpty();
@@ -74,6 +49,11 @@ void LiveAudioDevice::timerCallback()
     // (back), and it is taken whenever it is the device chosen or there is none.
     const auto onJack = deviceManager.getCurrentAudioDeviceType() == jackTypeName;
 
+    if (onJack && playing())
+        connections.keepTrack();
+    else if (jackLost())
+        connections.serverStopped();
+
     if (jackInstalled && (!playing() || (jackChosen() && !onJack)))
     {
         const auto found = jackServerSetup();
@@ -86,6 +66,9 @@ void LiveAudioDevice::timerCallback()
             const auto chosen = deviceManager.createStateXml();
             deviceManager.closeAudioDevice();
             openError = deviceManager.initialise (2, 2, jackChosen() ? chosen.get() : found.get(), false);
+
+            if (playing())
+                connections.restore();
         }
     }
 

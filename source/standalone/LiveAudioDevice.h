@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JackConnections.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <functional>
@@ -7,7 +9,7 @@
 // Opens the device the application plays through: JACK whenever its server runs and the
 // settings name no other device, the framework's first choice otherwise. While there is
 // no sound it says why, and it watches for JACK's server (on the message thread, never
-// the audio thread) to connect as soon as one runs again.
+// the audio thread) to connect as soon as one runs again, as connected as before.
 class LiveAudioDevice : private juce::Timer
 {
 public:
@@ -35,6 +37,7 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     ProblemListener tell;
+    JackConnections connections;
     bool jackInstalled = false;
     bool jackServerSeen = false;
     juce::String openError;

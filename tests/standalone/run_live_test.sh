@@ -23,8 +23,8 @@
 #   dialogs               with no window manager, the window is whole again once each of
 #                         its dialogs closes
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
-#                         and the application comes back with the same ports and
-#                         connections, playing bit for bit as before
+#                         and the application comes back with the same ports and the
+#                         connections a user made, playing bit for bit as before
 #
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
@@ -421,11 +421,27 @@ server-returns)
     start_jack 48000 256
     write_settings 48000 256
     start_app
-    connections() { jack_lsp -c 2>/dev/null | grep -A1 '^Krellform:'; }
-    connections > "$work/connections.before"
+    connections() { jack_lsp -c 2>/dev/null | awk '/^[^ ]/ { ours = /^Krellform:/ } ours'; }
+    # Connected as a user might, the first capture port to both inputs; again after each
+    # probe, which cuts every other connection.
+    user_connections()
+    {
+        local pair
+        for pair in system:capture_1,Krellform:in_1 system:capture_1,Krellform:in_2 \
+                    Krellform:out_1,system:playback_1 Krellform:out_2,system:playback_2; do
+            jack_connect "${pair%,*}" "${pair#*,}" 2>/dev/null || true
+        done
+        jack_disconnect system:capture_2 Krellform:in_2 2>/dev/null || true
+        connections > "$work/connections.before"
+        [ "$(grep -c capture_1 "$work/connections.before")" = 2 ] && ! grep -q capture_2 "$work/connections.before" \
+            || fail "the test's own connections were not made: $(connections)"
+    }
     "$probe" signal "$work/signal.wav" 2 48000
     "$render" --plugin "$plugin" --block 256 --format float "$work/signal.wav" "$work/rendered.wav" > /dev/null
     for signal in "$@"; do
+        user_connections
+        # The application notes connections at its next look, twice a second.
+        sleep 1
         kill "-$signal" "$server_pid"
         wait "$server_pid" 2>/dev/null || true
         lost() { app_said "no sound: the JACK server stopped" && problem_shown; }
