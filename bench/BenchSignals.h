@@ -4,28 +4,59 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
-// The same white noise for every case, so that their figures compare.
-inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, float peak = 1.0f)
+// What a case feeds: white noise, or the render tool's demonstration music (stereo, peaking
+// at -6 dBFS; a case with more channels than it has repeats them), as the "input" argument
+// of a case.
+enum class BenchInput
 {
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    std::mt19937 generator (1);
-    std::uniform_real_distribution<float> distribution (-peak, peak);
+    noise,
+    music
+};
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, distribution (generator));
-
-    return buffer;
+inline const char* nameOf (BenchInput input)
+{
+    return input == BenchInput::noise ? "noise" : "music";
 }
 
-// The block's input again before each pass. Not makeCopyOf: its sample-by-sample loop
-// costs more than half a microsecond at 512 frames, which would be timed with every case.
-inline void refill (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& input)
+// Blocks read one after another from a signal far longer than any block, wrapping at its
+// end, as audio arrives: a branch predictor cannot learn one block that comes back every
+// pass, which would flatter code that branches on the samples. The noise is 2^17 frames
+// (2.7 s at 48 kHz); the music its whole six seconds.
+class StreamedInput
 {
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        buffer.copyFrom (channel, 0, input, channel, 0, buffer.getNumSamples());
+public:
+    StreamedInput (BenchInput input, int numChannels, float noisePeak = 1.0f);
+
+    // The next block's input into the first numFrames of every channel of buffer. Not
+    // makeCopyOf: its sample-by-sample loop costs more than half a microsecond at 512
+    // frames, which would be timed with every case.
+    void refill (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        const auto numFrames = buffer.getNumSamples();
+        const auto length = signal.getNumSamples();
+
+        for (int done = 0; done < numFrames;)
+        {
+            const auto part = std::min (numFrames - done, length - position);
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                buffer.copyFrom (channel, done, signal, channel % signal.getNumChannels(), position, part);
+
+            done += part;
+            position = (position + part) % length;
+        }
+    }
+
+private:
+    juce::AudioBuffer<float> signal;
+    int position = 0;
+};
+
+inline BenchInput benchInputOf (benchmark::State& state, int argument)
+{
+    const auto input = static_cast<BenchInput> (state.range (argument));
+    state.SetLabel (nameOf (input));
+    return input;
 }
 
 // Reported as time per stereo frame (printed with its unit, e.g. "4.2n" for 4.2 ns).

@@ -1,5 +1,6 @@
 // ns per stereo frame of the built plug-in as a host plays it live: the VST3 and the LV2
-// loaded through the hosting library, white noise at -6 dBFS, both drives at 12 dB,
+// loaded through the hosting library, streaming white noise at -6 dBFS or the render
+// tool's demonstration music, both drives at 12 dB,
 // 48 kHz, in each filter mode; beside them the light packaged peer, Debian's mda-lv2
 // Overdrive, hosted as an LV2 the same way. Run the cases interleaved so that the ratios
 // come from one stretch of machine load:
@@ -8,6 +9,7 @@
 #include "BenchSignals.h"
 #include "HostedPlugin.h"
 #include "HostingError.h"
+#include "PeerPlugin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +18,6 @@
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    const juce::File peerBundle ("/usr/lib/lv2/mda.lv2");
-    const juce::String peerUri = "http://drobilla.net/plugins/mda/Overdrive";
 
     // Played live, as a host plays it; null (and the case skipped) when it does not load.
     std::unique_ptr<HostedPlugin> load (benchmark::State& state, const juce::File& file, int blockSize,
@@ -60,7 +60,7 @@ namespace
                && setByText (plugin, "Filter Mode", juce::String (filterMode));
     }
 
-    void run (benchmark::State& state, HostedPlugin& plugin, int blockSize)
+    void run (benchmark::State& state, HostedPlugin& plugin, int blockSize, BenchInput inputKind)
     {
         try
         {
@@ -72,12 +72,12 @@ namespace
             return;
         }
 
-        const auto input = noise (2, blockSize, 0.5f);
+        StreamedInput input (inputKind, 2, 0.5f);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             plugin.process (buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -102,7 +102,7 @@ namespace
             return;
         }
 
-        run (state, *plugin, blockSize);
+        run (state, *plugin, blockSize, benchInputOf (state, 2));
     }
 
     void hostedVst3 (benchmark::State& state)
@@ -121,18 +121,33 @@ namespace
         const juce::ScopedJuceInitialiser_GUI messageManager;
         const auto blockSize = static_cast<int> (state.range (0));
 
-        if (const auto plugin = load (state, peerBundle, blockSize, peerUri))
-            run (state, *plugin, blockSize);
+        if (const auto plugin = load (state, juce::File (PeerPlugin::bundle), blockSize, PeerPlugin::uri))
+            run (state, *plugin, blockSize, benchInputOf (state, 1));
     }
+
+    constexpr int blockSizes[] { 32, 64, 512 };
+    constexpr BenchInput inputs[] { BenchInput::noise, BenchInput::music };
 
     void modesAndBlockSizes (benchmark::internal::Benchmark* benchmark)
     {
         for (int mode : { 0, 1, 2 })
-            for (int blockSize : { 32, 64, 512 })
-                benchmark->Args ({ mode, blockSize });
+            for (int blockSize : blockSizes)
+                for (auto input : inputs)
+                    benchmark->Args ({ mode, blockSize, static_cast<int> (input) });
+
+        benchmark->ArgNames ({ "mode", "block", "input" });
+    }
+
+    void peerBlockSizes (benchmark::internal::Benchmark* benchmark)
+    {
+        for (int blockSize : blockSizes)
+            for (auto input : inputs)
+                benchmark->Args ({ blockSize, static_cast<int> (input) });
+
+        benchmark->ArgNames ({ "block", "input" });
     }
 }
 
-BENCHMARK (hostedVst3)->Apply (modesAndBlockSizes)->ArgNames ({ "mode", "block" });
-BENCHMARK (hostedLv2)->Apply (modesAndBlockSizes)->ArgNames ({ "mode", "block" });
-BENCHMARK (hostedPeer)->Arg (32)->Arg (64)->Arg (512)->ArgNames ({ "block" });
+BENCHMARK (hostedVst3)->Apply (modesAndBlockSizes);
+BENCHMARK (hostedLv2)->Apply (modesAndBlockSizes);
+BENCHMARK (hostedPeer)->Apply (peerBlockSizes);

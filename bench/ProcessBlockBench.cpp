@@ -2,10 +2,12 @@
 // filter mode and block size; beside it the first scalar chain on the same settings, the
 // same per-sample arithmetic as one plain loop, and the floor: the two tone filters'
 // recursions of both channels alone, which no form of the chain can skip, both as plain
-// scalar code and as the chain runs them, in one four-lane vector.
+// scalar code and as the chain runs them, in one four-lane vector. Every case streams
+// white noise or the demonstration music block after block.
 
 #include "BenchSignals.h"
 #include "BiquadLanes.h"
+#include "ExactArctangent.h"
 #include "KrellformAudioProcessor.h"
 #include "ParameterTable.h"
 #include "ReferenceChain.h"
@@ -34,13 +36,13 @@ namespace
         engageBothDrives (processor, static_cast<int> (state.range (0)));
         processor.prepareToPlay (sampleRate, blockSize);
 
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -58,12 +60,12 @@ namespace
         ReferenceChain chain;
         chain.prepare (settings, sampleRate, blockSize);
 
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             chain.process (settings, buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
@@ -95,7 +97,7 @@ namespace
     void scalarFloorKernel (benchmark::State& state)
     {
         const auto blockSize = static_cast<int> (state.range (1));
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         const DefaultLegacyPair filters;
@@ -105,7 +107,7 @@ namespace
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             float* samples[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
 
             for (int i = 0; i < blockSize; ++i)
@@ -153,13 +155,19 @@ namespace
 
     // The four recursions (high-pass and low-pass, left and right) in one four-lane vector,
     // the low-pass fed from the high-pass one chunk behind, and nothing else: the legacy
-    // mode only adds the rounding of tiny outputs.
-    template <bool legacy>
+    // mode only adds the watch for outputs due to be rounded (the chain redoes a chunk
+    // rounded only when one was). With the arctangent, the bound: the work no form of the
+    // chain can skip while every sample needs its arctangent, each chunk's high-pass
+    // outputs driven (hard clip at 12 dB, then 12 dB more, as the chain applies them while
+    // it stores them) and through the arctangent on their way to the low-pass.
+    const float drive = juce::Decibels::decibelsToGain (12.0f);
+
+    template <bool legacy, bool withArctangent>
     void fourLaneFloorKernel (benchmark::State& state, FilterMode mode)
     {
         constexpr auto chunk = SignalChain::framesPerChunk;
         const auto blockSize = static_cast<int> (state.range (1));
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         const DefaultDesigns designs (mode);
@@ -172,7 +180,7 @@ namespace
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
             auto* left = buffer.getWritePointer (0);
             auto* right = buffer.getWritePointer (1);
 
@@ -185,10 +193,22 @@ namespace
                     BiquadLanes::interleave (left + start, right + start, highPassIn, chunk);
 
                 const auto before = memory;
-                BiquadLanes::runFrames<legacy, false> (coefficients, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, chunk);
+                BiquadLanes::runFrames<legacy ? BiquadLanes::TinyOutputs::watched : BiquadLanes::TinyOutputs::kept, false> (
+                    coefficients, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, chunk, [] (BiquadLanes::Four out) {
+                        if constexpr (!withArctangent)
+                            return out;
+
+                        const auto one = BiquadLanes::Four {} + 1.0f, minusOne = -one;
+                        const auto driven = out * drive;
+                        const auto belowOne = one < driven ? one : driven;
+                        return (minusOne > belowOne ? minusOne : belowOne) * drive;
+                    });
 
                 if (!highPassRuns || !lowPassRuns)
                     BiquadLanes::keepInactiveLanes (memory, before, highPassRuns ? highPassLanes : ~highPassLanes);
+
+                if (withArctangent && highPassRuns)
+                    ExactArctangent::ofSpan (highPassOut, 2 * chunk);
 
                 if (lowPassRuns)
                     BiquadLanes::deinterleave (lowPassOut, left + start - chunk, right + start - chunk, chunk);
@@ -202,14 +222,25 @@ namespace
         setSamplesProcessed (state, blockSize);
     }
 
-    void floorKernel (benchmark::State& state)
+    template <bool withArctangent>
+    void floorOrBoundKernel (benchmark::State& state)
     {
         const auto mode = filterModeOf (static_cast<int> (state.range (0)));
 
         if (mode == FilterMode::legacy)
-            fourLaneFloorKernel<true> (state, mode);
+            fourLaneFloorKernel<true, withArctangent> (state, mode);
         else
-            fourLaneFloorKernel<false> (state, mode);
+            fourLaneFloorKernel<false, withArctangent> (state, mode);
+    }
+
+    void floorKernel (benchmark::State& state)
+    {
+        floorOrBoundKernel<false> (state);
+    }
+
+    void boundKernel (benchmark::State& state)
+    {
+        floorOrBoundKernel<true> (state);
     }
 
     // The chain's per-sample work for mode 0 at the default tone settings, without the
@@ -217,7 +248,7 @@ namespace
     void bareKernel (benchmark::State& state)
     {
         const auto blockSize = static_cast<int> (state.range (1));
-        const auto input = noise (2, blockSize);
+        StreamedInput input (benchInputOf (state, 2), 2);
         juce::AudioBuffer<float> buffer (2, blockSize);
 
         const DefaultLegacyPair filters;
@@ -230,7 +261,7 @@ namespace
 
         for (auto _ : state)
         {
-            refill (buffer, input);
+            input.refill (buffer);
 
             for (int channel = 0; channel < 2; ++channel)
             {
@@ -255,24 +286,38 @@ namespace
         setSamplesProcessed (state, blockSize);
     }
 
-    void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
+    // Each mode (or the legacy one alone) at each block size, on each input.
+    void casesOf (benchmark::internal::Benchmark* benchmark, std::initializer_list<int> blockSizes, bool legacyOnly = false)
     {
         for (const auto& mode : filterModes)
-            for (int blockSize : { 32, 512, 4096 })
-                benchmark->Args ({ parameterValueOf (mode.mode), blockSize });
+            for (int blockSize : blockSizes)
+                for (auto input : { BenchInput::noise, BenchInput::music })
+                    if (!legacyOnly || mode.mode == FilterMode::legacy)
+                        benchmark->Args ({ parameterValueOf (mode.mode), blockSize, static_cast<int> (input) });
+
+        benchmark->ArgNames ({ "mode", "block", "input" });
+    }
+
+    void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
+    {
+        casesOf (benchmark, { 32, 512, 4096 });
     }
 
     // Whole chunks only: the floor kernel has no partial chunk to handle.
     void floorBlockSizesAndModes (benchmark::internal::Benchmark* benchmark)
     {
-        for (const auto& mode : filterModes)
-            for (int blockSize : { 32, 64, 512, 4096 })
-                benchmark->Args ({ parameterValueOf (mode.mode), blockSize });
+        casesOf (benchmark, { 32, 64, 512, 4096 });
+    }
+
+    void legacyBlockSizes (benchmark::internal::Benchmark* benchmark)
+    {
+        casesOf (benchmark, { 32, 512, 4096 }, true);
     }
 }
 
-BENCHMARK (processBlock)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
-BENCHMARK (referenceChain)->Apply (blockSizesAndModes)->ArgNames ({ "mode", "block" });
-BENCHMARK (scalarFloorKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });
-BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes)->ArgNames ({ "mode", "block" });
-BENCHMARK (bareKernel)->Args ({ 0, 32 })->Args ({ 0, 512 })->Args ({ 0, 4096 })->ArgNames ({ "mode", "block" });
+BENCHMARK (processBlock)->Apply (blockSizesAndModes);
+BENCHMARK (referenceChain)->Apply (blockSizesAndModes);
+BENCHMARK (scalarFloorKernel)->Apply (legacyBlockSizes);
+BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes);
+BENCHMARK (boundKernel)->Apply (floorBlockSizesAndModes);
+BENCHMARK (bareKernel)->Apply (legacyBlockSizes);

@@ -12,8 +12,9 @@ KRELLFORM_BUILD_PACKAGES=(
 
 KRELLFORM_TEST_PACKAGES=(
     googletest libgtest-dev libbenchmark-dev valgrind clang-format
-    # The packaged peer the hosted benchmark cases measure against.
-    mda-lv2
+    # The packaged peer the hosted benchmark cases measure against, and the one the
+    # render tool's speed is measured against.
+    mda-lv2 sox
     # lv2_validate, and the serd tools it runs.
     lv2-dev sordi
     # Real LV2 hosts for the bundle, on a JACK server with its dummy driver; jalv's
@@ -23,6 +24,8 @@ KRELLFORM_TEST_PACKAGES=(
     xvfb openbox xdotool x11-apps x11-utils imagemagick
     # Plug-in folders and small disks staged in a private mount namespace.
     util-linux mount
+    # The render tool's system calls, which must reach for no X display.
+    strace
     # The standalone application on a private JACK server (jackd2, above): the headers
     # of the test's own JACK client.
     libjack-jackd2-dev
@@ -64,6 +67,45 @@ KRELLFORM_WINE_PACKAGES=(
     libgl1 libglx-mesa0 libgl1-mesa-dri
 )
 
+# What another program installing packages (apt, dpkg, an unattended upgrade) holds
+# locked while it works.
+KRELLFORM_PACKAGE_LOCKS=(
+    /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock
+)
+
+# The process holding one of those locks, from the kernel's list of locks (fields:
+# number, kind, mode, access, process, device:inode; "->" marks one that only waits).
+krellform_package_lock_holder()
+{
+    local lock inode
+    for lock in "${KRELLFORM_PACKAGE_LOCKS[@]}"; do
+        inode="$(stat -c %i "$lock" 2>/dev/null)" || continue
+        awk -v inode="$inode" '$2 != "->" { split($6, id, ":"); if (id[3] == inode) { print $5; exit } }' /proc/locks
+    done | head -n 1
+}
+
+# Waits for the package manager while another program holds it, saying so, up to
+# KRELLFORM_PACKAGE_LOCK_WAIT seconds (default 600); fails with a message after that.
+krellform_wait_for_package_manager()
+{
+    local limit="${KRELLFORM_PACKAGE_LOCK_WAIT:-600}" waited=0 holder
+    while holder="$(krellform_package_lock_holder)"; [ -n "$holder" ]; do
+        if [ "$waited" -ge "$limit" ]; then
+            echo "The package manager is still in use by process $holder after $limit s; run this again when it is done" >&2
+            return 1
+        fi
+        if [ "$waited" -eq 0 ]; then
+            echo "Waiting up to $limit s for the package manager, in use by process $holder" \
+                "($(cat "/proc/$holder/comm" 2>/dev/null || echo unknown))..." >&2
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    if [ "$waited" -gt 0 ]; then
+        echo "The package manager is free after $waited s." >&2
+    fi
+}
+
 # Installs whatever is missing when run as root; otherwise names the one command to run.
 krellform_require_packages()
 {
@@ -78,9 +120,12 @@ krellform_require_packages()
 
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing missing packages: ${missing[*]}"
+        krellform_wait_for_package_manager
         krellform_enable_architectures "${missing[@]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+        # apt's own wait covers a program that takes the lock after the one above.
+        local wait_option="DPkg::Lock::Timeout=${KRELLFORM_PACKAGE_LOCK_WAIT:-600}"
+        apt-get -o "$wait_option" update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o "$wait_option" install -y -qq "${missing[@]}"
     else
         echo "Missing Debian packages. Install them with:" >&2
         echo "  sudo apt-get install -y ${missing[*]}" >&2

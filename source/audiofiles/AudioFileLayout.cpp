@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -153,6 +154,34 @@ namespace
     constexpr std::uint8_t standardGuidTail[] = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
     constexpr std::uint8_t ambisonicGuidTail[] = { 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
 
+    // The block alignment fixes where each frame lies, so it must hold every channel in a
+    // container of the same size, at least the sample's. A larger container keeps the
+    // sample in its high bits (as an extensible format's valid bits are kept), so it is
+    // read as an integer of the container's size; anything else cannot be read exactly.
+    void fitToBlockAlignment (SampleEncoding& encoding, int numChannels, int blockAlign, int bitsPerSample)
+    {
+        const auto containerBytes = blockAlign / numChannels;
+
+        if (blockAlign % numChannels != 0 || containerBytes < encoding.bytesPerSample)
+            unreadable ("its block alignment of " + juce::String (blockAlign) + " bytes does not hold "
+                        + juce::String (numChannels) + (numChannels == 1 ? " channel of " : " channels of ")
+                        + juce::String (bitsPerSample) + "-bit samples");
+
+        if (containerBytes == encoding.bytesPerSample)
+            return;
+
+        if (encoding.kind != Kind::signedInteger || containerBytes > 4)
+        {
+            const auto kind = encoding.kind == Kind::floatingPoint     ? "float "
+                              : encoding.kind == Kind::unsignedInteger ? "unsigned "
+                                                                       : "";
+            unreadable ("its block alignment puts " + juce::String (bitsPerSample) + "-bit " + kind + "samples in "
+                        + juce::String (containerBytes) + "-byte containers, which is not supported");
+        }
+
+        encoding.bytesPerSample = containerBytes;
+    }
+
     void readWavFormat (ChunkWalk& chunks, const Chunk& chunk, AudioFileLayout& layout)
     {
         std::uint8_t body[40] {};
@@ -161,16 +190,22 @@ namespace
         auto formatTag = static_cast<int> (littleEndian (body, 2));
         layout.numChannels = static_cast<int> (littleEndian (body + 2, 2));
         const auto sampleRate = littleEndian (body + 4, 4);
+        const auto blockAlign = static_cast<int> (littleEndian (body + 12, 2));
         const auto bitsPerSample = static_cast<int> (littleEndian (body + 14, 2));
 
         if (formatTag == extensibleFormatTag)
         {
             chunks.readBody (chunk, body, 40, "extensible format");
+            const auto validBits = static_cast<int> (littleEndian (body + 18, 2));
             const auto subFormat = littleEndian (body + 24, 4);
 
             if (subFormat > 0xffff
                 || (std::memcmp (body + 28, standardGuidTail, 12) != 0 && std::memcmp (body + 28, ambisonicGuidTail, 12) != 0))
                 unreadable ("its extensible format names a sample format that is not supported");
+
+            if (validBits > bitsPerSample)
+                unreadable ("its extensible format gives " + juce::String (validBits) + " valid bits in "
+                            + juce::String (bitsPerSample) + "-bit samples");
 
             formatTag = static_cast<int> (subFormat);
         }
@@ -182,6 +217,7 @@ namespace
             unreadable ("its sample rate of " + juce::String (sampleRate) + " Hz is out of range");
 
         layout.sampleRate = static_cast<double> (sampleRate);
+        layout.statedSampleRate = layout.sampleRate;
 
         if (formatTag == 1)
             layout.encoding = integerSamples (bitsPerSample, bitsPerSample <= 8 ? Kind::unsignedInteger : Kind::signedInteger,
@@ -193,6 +229,8 @@ namespace
         else
             unreadable ("WAV format tag 0x" + juce::String::toHexString (formatTag).paddedLeft ('0', 4)
                         + " (a compressed encoding) is not supported");
+
+        fitToBlockAlignment (layout.encoding, layout.numChannels, blockAlign, bitsPerSample);
     }
 
     AudioFileLayout readWav (juce::InputStream& stream, bool isRf64)
@@ -205,7 +243,7 @@ namespace
 
         while (auto chunk = chunks.next())
         {
-            if (chunk->is ("ds64") && isRf64)
+            if (chunk->is ("ds64") && isRf64 && !ds64DataBytes)
             {
                 std::uint8_t body[16];
                 chunks.readBody (*chunk, body, 16, "ds64");
@@ -260,18 +298,34 @@ namespace
     }
 
     //==============================================================================
-    // An 80-bit extended float, in whole hertz as the output file stores it; 0 when it
-    // is not a positive number of hertz that fits.
-    juce::int64 wholeHertz (const std::uint8_t* extended)
+    // An 80-bit extended float as mantissa / 2^shift.
+    struct ExtendedFloat
+    {
+        juce::uint64 mantissa;
+        int shift;
+
+        // Halves round up: the output file stores the rate in whole hertz.
+        juce::int64 nearestWholeNumber() const
+        {
+            return static_cast<juce::int64> ((mantissa >> shift) + ((mantissa >> (shift - 1)) & 1));
+        }
+
+        double value() const
+        {
+            return static_cast<double> (std::ldexp (static_cast<long double> (mantissa), -shift));
+        }
+    };
+
+    // Nullopt unless the rate is positive, at least 1 Hz and below 2^31 Hz.
+    std::optional<ExtendedFloat> aiffRate (const std::uint8_t* extended)
     {
         const auto signAndExponent = static_cast<int> (bigEndian (extended, 2));
-        const auto mantissa = bigEndian (extended + 2, 8);
         const auto shift = 16383 + 63 - signAndExponent;
 
         if (signAndExponent >= 0x8000 || shift >= 64 || shift < 32)
-            return 0;
+            return std::nullopt;
 
-        return static_cast<juce::int64> (mantissa >> shift);
+        return ExtendedFloat { bigEndian (extended + 2, 8), shift };
     }
 
     // The sample encoding an AIFF-C file names; plain AIFF is always big-endian integers.
@@ -305,7 +359,8 @@ namespace
         layout.numChannels = static_cast<int> (static_cast<juce::int16> (bigEndian (body, 2)));
         layout.claimedFrames = static_cast<juce::int64> (bigEndian (body + 2, 4));
         const auto bitsPerSample = static_cast<int> (static_cast<juce::int16> (bigEndian (body + 6, 2)));
-        const auto sampleRate = wholeHertz (body + 8);
+        const auto rate = aiffRate (body + 8);
+        const auto sampleRate = rate ? rate->nearestWholeNumber() : 0;
 
         if (layout.numChannels <= 0)
             unreadable ("its COMM chunk gives no channels");
@@ -314,6 +369,7 @@ namespace
             unreadable ("its sample rate is not a number of hertz that can be rendered");
 
         layout.sampleRate = static_cast<double> (sampleRate);
+        layout.statedSampleRate = rate->value();
         layout.encoding = isAifc ? aiffEncoding (body + 18, bitsPerSample)
                                  : integerSamples (bitsPerSample, Kind::signedInteger, true);
     }

@@ -13,7 +13,9 @@ struct AudioFileLayout
 {
     SampleEncoding encoding;
     int numChannels = 0;
+    // In whole hertz, as the output stores it; the rate the header gives may have a fraction.
     double sampleRate = 0.0;
+    double statedSampleRate = 0.0;
     juce::int64 sampleDataOffset = 0;
     // What the size fields claim, and how many of those frames the file holds.
     juce::int64 claimedFrames = 0;

@@ -17,11 +17,23 @@ OutputFile::OutputFile (const juce::File& targetFile, OutputFormat format, bool 
 
 void OutputFile::write (const juce::AudioBuffer<float>& audio, int numFrames)
 {
-    encoded.resize (static_cast<size_t> (numFrames * audio.getNumChannels() * encoder.getBytesPerSample()));
-    encoder.encode (audio, numFrames, encoded.data());
-    writeBytes (encoded.data(), encoded.size());
+    const auto before = encoded.size();
+    const auto size = static_cast<size_t> (numFrames * audio.getNumChannels() * encoder.getBytesPerSample());
+    encoded.resize (before + size);
+    encoder.encode (audio, numFrames, encoded.data() + before);
     framesWritten += numFrames;
-    sampleBytesWritten += encoded.size();
+    sampleBytesWritten += size;
+
+    // The last block goes out at once: a failure to write it is a failure of the render,
+    // before anything else (the saved state) is written.
+    if (encoded.size() >= bytesPerWrite || framesWritten >= framesExpected)
+        writeEncoded();
+}
+
+void OutputFile::writeEncoded()
+{
+    writeBytes (encoded.data(), encoded.size());
+    encoded.clear();
 }
 
 void OutputFile::writeBytes (const void* data, size_t size)
@@ -35,7 +47,7 @@ void OutputFile::writeBytes (const void* data, size_t size)
 
 void OutputFile::commit()
 {
-    jassert (framesWritten == framesExpected);
+    jassert (framesWritten == framesExpected && encoded.empty());
 
     // A chunk of an odd number of bytes is followed by a pad byte.
     if (sampleBytesWritten % 2 != 0)

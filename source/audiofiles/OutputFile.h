@@ -25,13 +25,18 @@ public:
     void commit();
 
 private:
+    // The encoded blocks go out a megabyte at a time: one system call per block of 512
+    // frames cost a render more than its encoding.
+    static constexpr size_t bytesPerWrite = 1 << 20;
+
+    void writeEncoded();
     void writeBytes (const void* data, size_t size);
 
     juce::File target;
     StagedFile staged;
     std::unique_ptr<juce::OutputStream> stream;
     SampleEncoder encoder;
-    std::vector<char> encoded;
+    std::vector<char> encoded; // the blocks not written yet
     juce::int64 framesExpected, framesWritten = 0;
     juce::uint64 sampleBytesWritten = 0;
 };

@@ -40,47 +40,75 @@ namespace BiquadLanes
         Four v1 {}, v2 {};
     };
 
-    // A lane whose output is NaN or infinite gets NaN here, and keeps it.
-    inline void witnessNonFinite (Four& witness, Four out) noexcept
+    // What a run of steps saw of its outputs: a lane with a NaN or infinite one gets NaN
+    // in nonFinite and keeps it; smallest holds each lane's least magnitude (NaN aside).
+    struct Witness
     {
-        witness += out * 0.0f;
+        Four nonFinite {};
+        Four smallest = Four {} + std::numeric_limits<float>::infinity();
+    };
+
+    // The framework's legacy filter rounds outputs within 1e-8 of zero (and NaN) to +0.
+    enum class TinyOutputs
+    {
+        kept,    // no rounding, as the other modes' filters
+        watched, // no rounding, but smallest in the witness shows whether one was due
+        snapped  // rounded, exactly as the legacy filter does, and watched too
+    };
+
+    inline Four magnitudeOf (Four x) noexcept
+    {
+        return (Four) ((FourBits) x & (FourBits {} + 0x7fffffff));
     }
 
-    // One step of every lane. With snapOutput, outputs within 1e-8 of zero (and NaN) are
-    // +0, as the framework's legacy filter rounds them; the memories then take the
-    // products of the unrounded output or the constant products of +0, picked after the
-    // multiplies so that the rounding stays off the recursion's critical path. With
-    // checkFinite, a lane whose output is not finite (an overflow from absurdly large
-    // input) gives silence and restarts from zero memory, so it never poisons later
-    // samples; without it, the caller watches the outputs through the witness and redoes
-    // the steps with the check when one was not finite, which gives the same bits.
-    template <bool snapOutput, bool checkFinite>
-    __attribute__ ((always_inline)) inline Four step (const Coefficients& c, Memory& m, Four in, Four& witness) noexcept
+    constexpr float snapLimit = 1.0e-8f;
+
+    // True in a lane whose smallest output would have been rounded.
+    inline FourBits snapWasDue (const Witness& witness) noexcept
+    {
+        return witness.smallest <= (Four {} + snapLimit);
+    }
+
+    // One step of every lane. Snapped, outputs within 1e-8 of zero (and NaN) are +0, as the
+    // framework's legacy filter rounds them; the memories then take the products of the
+    // unrounded output or the constant products of +0, picked after the multiplies. That
+    // still lengthens the recursion, so the caller runs the steps watched, which give the
+    // same bits as long as no rounding was due, and redoes them snapped when one was. With
+    // checkFinite, a lane whose output is not finite (an overflow from absurdly large input)
+    // gives silence and restarts from zero memory, so it never poisons later samples;
+    // without it, the caller watches the outputs through the witness and redoes the steps
+    // with the check when one was not finite, which gives the same bits.
+    template <TinyOutputs tiny, bool checkFinite>
+    __attribute__ ((always_inline)) inline Four step (const Coefficients& c, Memory& m, Four in, Witness& witness) noexcept
     {
         const auto out = in * c.b0 + m.v1;
         auto outTimesA1 = out * c.a1, outTimesA2 = out * c.a2;
         auto result = out;
 
-        if constexpr (snapOutput)
+        if constexpr (tiny != TinyOutputs::kept)
         {
-            const auto magnitude = (Four) ((FourBits) out & (FourBits {} + 0x7fffffff));
-            const auto keep = magnitude > (Four {} + 1.0e-8f);
-            outTimesA1 = select (keep, outTimesA1, c.zeroTimesA1);
-            outTimesA2 = select (keep, outTimesA2, c.zeroTimesA2);
-            result = (Four) ((FourBits) out & keep);
+            const auto magnitude = magnitudeOf (out);
+            witness.smallest = magnitude < witness.smallest ? magnitude : witness.smallest;
+
+            if constexpr (tiny == TinyOutputs::snapped)
+            {
+                const auto keep = magnitude > (Four {} + snapLimit);
+                outTimesA1 = select (keep, outTimesA1, c.zeroTimesA1);
+                outTimesA2 = select (keep, outTimesA2, c.zeroTimesA2);
+                result = (Four) ((FourBits) out & keep);
+            }
         }
 
         if constexpr (checkFinite)
         {
-            const auto magnitude = (Four) ((FourBits) out & (FourBits {} + 0x7fffffff));
-            const auto finite = magnitude <= (Four {} + std::numeric_limits<float>::max());
+            const auto finite = magnitudeOf (out) <= (Four {} + std::numeric_limits<float>::max());
             m.v1 = (Four) ((FourBits) (in * c.b1 - outTimesA1 + m.v2) & finite);
             m.v2 = (Four) ((FourBits) (in * c.b2 - outTimesA2) & finite);
             return (Four) ((FourBits) result & finite);
         }
         else
         {
-            witnessNonFinite (witness, out);
+            witness.nonFinite += out * 0.0f;
             m.v1 = in * c.b1 - outTimesA1 + m.v2;
             m.v2 = in * c.b2 - outTimesA2;
             return result;
@@ -107,18 +135,18 @@ namespace BiquadLanes
     // the witness of the outputs (see step). The high-pass outputs are stored through
     // onHighPassOut (four lanes in, the first two kept), which leaves the next stage's
     // element-wise work in the time the recursions wait on their last step.
-    template <bool snapOutput, bool checkFinite, typename OnHighPassOut>
-    __attribute__ ((always_inline)) inline Four runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
-                                                           const float* lowPassIn, float* highPassOut, float* lowPassOut,
-                                                           int numFrames, OnHighPassOut&& onHighPassOut) noexcept
+    template <TinyOutputs tiny, bool checkFinite, typename OnHighPassOut>
+    __attribute__ ((always_inline)) inline Witness runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
+                                                              const float* lowPassIn, float* highPassOut, float* lowPassOut,
+                                                              int numFrames, OnHighPassOut&& onHighPassOut) noexcept
     {
         auto m = memory;
-        Four witness {};
+        Witness witness;
 
         for (int i = 0; i < numFrames; ++i)
         {
             const auto in = __builtin_shufflevector (loadPair (highPassIn + 2 * i), loadPair (lowPassIn + 2 * i), 0, 1, 2, 3);
-            const auto out = step<snapOutput, checkFinite> (c, m, in, witness);
+            const auto out = step<tiny, checkFinite> (c, m, in, witness);
             const auto highPassed = onHighPassOut (out);
             storePair (highPassOut + 2 * i, __builtin_shufflevector (highPassed, highPassed, 0, 1));
             storePair (lowPassOut + 2 * i, __builtin_shufflevector (out, out, 2, 3));
@@ -128,13 +156,13 @@ namespace BiquadLanes
         return witness;
     }
 
-    template <bool snapOutput, bool checkFinite>
-    __attribute__ ((always_inline)) inline Four runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
-                                                           const float* lowPassIn, float* highPassOut, float* lowPassOut,
-                                                           int numFrames) noexcept
+    template <TinyOutputs tiny, bool checkFinite>
+    __attribute__ ((always_inline)) inline Witness runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
+                                                              const float* lowPassIn, float* highPassOut, float* lowPassOut,
+                                                              int numFrames) noexcept
     {
-        return runFrames<snapOutput, checkFinite> (c, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, numFrames,
-                                                   [] (Four out) { return out; });
+        return runFrames<tiny, checkFinite> (c, memory, highPassIn, lowPassIn, highPassOut, lowPassOut, numFrames,
+                                             [] (Four out) { return out; });
     }
 
     // The memories of the lanes not in active put back as they were.

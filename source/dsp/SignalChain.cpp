@@ -166,31 +166,67 @@ namespace
         float hardClipGain, softClipGain;
     };
 
+    // Whether the last chunk's legacy steps had an output to round: while a signal decays
+    // into silence, the next chunk runs snapped at once rather than twice.
+    struct SnapHistory
+    {
+        bool snappedLastChunk = false;
+    };
+
+    template <BiquadLanes::TinyOutputs tiny, bool checkFinite>
+    BiquadLanes::Witness runFrames (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames,
+                                    int first, int numFrames, const Drive& drive) noexcept
+    {
+        return BiquadLanes::runFrames<tiny, checkFinite> (c, memory, frames.highPassIn + 2 * first, frames.lowPassIn + 2 * first,
+                                                          frames.highPassOut + 2 * first, frames.lowPassOut + 2 * first,
+                                                          numFrames, drive);
+    }
+
+    bool anyLane (FourBits lanes) noexcept
+    {
+        return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
+    }
+
     // numFrames steps from frame first of the chunk for the lanes in active, the drive
     // applied to the high-pass outputs; the others' memories stay as they were. The steps
-    // run without the finite check, and again from the same memories with it only when an
-    // output was not finite: the same bits, with the check's cost only on the rare chunk
-    // that needs it.
+    // run in their cheapest form that can give the right bits, and again from the same
+    // memories in the exact form only when an output showed that they did not: the legacy
+    // rounding when an output was due for it, the finite check when one was not finite.
+    // The same bits, with the exact forms' cost only on the rare chunk that needs them.
     template <bool legacy>
     void runLanes (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames, int first,
-                   int numFrames, FourBits active, const Drive& drive) noexcept
+                   int numFrames, FourBits active, const Drive& drive, SnapHistory& history) noexcept
     {
+        using BiquadLanes::TinyOutputs;
+
         if (numFrames <= 0)
             return;
 
         const auto before = memory;
-        const auto run = [&] (auto checkFinite) {
-            return BiquadLanes::runFrames<legacy, decltype (checkFinite)::value> (
-                c, memory, frames.highPassIn + 2 * first, frames.lowPassIn + 2 * first, frames.highPassOut + 2 * first,
-                frames.lowPassOut + 2 * first, numFrames, drive);
-        };
-        const auto witness = run (std::false_type {});
-        const auto nonFinite = (witness != witness) & active;
+        constexpr auto exact = legacy ? TinyOutputs::snapped : TinyOutputs::kept;
+        BiquadLanes::Witness witness;
 
-        if (nonFinite[0] | nonFinite[1] | nonFinite[2] | nonFinite[3])
+        if (legacy && history.snappedLastChunk)
+        {
+            witness = runFrames<exact, false> (c, memory, frames, first, numFrames, drive);
+            history.snappedLastChunk = anyLane (BiquadLanes::snapWasDue (witness) & active);
+        }
+        else
+        {
+            witness = runFrames < legacy ? TinyOutputs::watched : TinyOutputs::kept, false > (c, memory, frames, first, numFrames, drive);
+
+            if (legacy && anyLane (BiquadLanes::snapWasDue (witness) & active))
+            {
+                memory = before;
+                witness = runFrames<exact, false> (c, memory, frames, first, numFrames, drive);
+                history.snappedLastChunk = true;
+            }
+        }
+
+        if (anyLane ((witness.nonFinite != witness.nonFinite) & active))
         {
             memory = before;
-            run (std::true_type {});
+            runFrames<exact, true> (c, memory, frames, first, numFrames, drive);
         }
 
         BiquadLanes::keepInactiveLanes (memory, before, active);
@@ -200,12 +236,12 @@ namespace
     // ends of a span one of the two has fewer frames or none.
     template <bool legacy>
     void runRecursions (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames,
-                        int highPassFrames, int lowPassFrames, FourBits lanes, const Drive& drive) noexcept
+                        int highPassFrames, int lowPassFrames, FourBits lanes, const Drive& drive, SnapHistory& history) noexcept
     {
         const auto both = juce::jmin (highPassFrames, lowPassFrames);
-        runLanes<legacy> (c, memory, frames, 0, both, lanes, drive);
-        runLanes<legacy> (c, memory, frames, both, highPassFrames - both, lanes & highPassLanes, drive);
-        runLanes<legacy> (c, memory, frames, both, lowPassFrames - both, lanes & ~highPassLanes, drive);
+        runLanes<legacy> (c, memory, frames, 0, both, lanes, drive, history);
+        runLanes<legacy> (c, memory, frames, both, highPassFrames - both, lanes & highPassLanes, drive, history);
+        runLanes<legacy> (c, memory, frames, both, lowPassFrames - both, lanes & ~highPassLanes, drive, history);
     }
 
     // Without the high-pass, the drive on the chunk's input instead.
@@ -421,6 +457,7 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
     BiquadLanes::Memory memory { ofLanes (highPass.v1, lowPass.v1), ofLanes (highPass.v2, lowPass.v2) };
     ChunkFrames frames {};
     const Drive drive (settings);
+    SnapHistory history;
 
     // The frames of the last chunk still waiting for the low-pass.
     int waiting = 0;
@@ -432,7 +469,7 @@ void SignalChain::runWetPath (float* left, float* right, int numSamples, const S
         if (numFrames > 0)
             BiquadLanes::interleave (left + start, stereo ? right + start : nullptr, frames.highPassIn, numFrames);
 
-        runRecursions<legacy> (coefficients, memory, frames, highPassOn ? numFrames : 0, waiting, lanes, drive);
+        runRecursions<legacy> (coefficients, memory, frames, highPassOn ? numFrames : 0, waiting, lanes, drive, history);
 
         if (waiting > 0)
             BiquadLanes::deinterleave (frames.lowPassOut, left + start - chunk, stereo ? right + start - chunk : nullptr,

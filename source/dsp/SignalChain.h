@@ -20,8 +20,12 @@
 // step through chunk k, the low-pass lanes step through chunk k-1, which the clip, the
 // arctangent (over each chunk at once in the widest vectors there are), the window and
 // the scaler prepared in between; the first and last chunk of a span run one pair of
-// lanes alone. Every stage keeps the arithmetic, the rounding and the filter memory rules
-// of the framework filters it replaces, so the output is the same bits.
+// lanes alone. The steps of a chunk run in their cheapest form and are redone from the
+// chunk's starting memories in the exact one only when an output shows the need: the
+// legacy filter's rounding of tiny outputs when one was due (and straight away while they
+// keep coming, as a signal fades out), the finite check when one was not finite. Every
+// stage keeps the arithmetic, the rounding and the filter memory rules of the framework
+// filters it replaces, so the output is the same bits.
 class SignalChain
 {
 public:

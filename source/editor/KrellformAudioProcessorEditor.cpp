@@ -40,22 +40,12 @@ namespace
         editor.addAndMakeVisible (slider);
     }
 
-    // The bubble's unit; the mode has cells, not a bar.
-    const char* suffixOf (ChainUnit unit)
+    // The bubble's unit: a percent sign right after the number, the others after a space;
+    // the mode has cells, not a bar.
+    juce::String suffixOf (ChainUnit unit)
     {
-        switch (unit)
-        {
-            case ChainUnit::percent:
-                return "%";
-            case ChainUnit::decibels:
-                return " dB";
-            case ChainUnit::hertz:
-                return " Hz";
-            case ChainUnit::modeNumber:
-                break;
-        }
-
-        return "";
+        const juce::String symbol = unitSymbolOf (unit);
+        return unit == ChainUnit::percent || symbol.isEmpty() ? symbol : " " + symbol;
     }
 
     // Float bars step in hundredths, which is also what their bubbles show, along the

@@ -30,6 +30,24 @@ enum class ChainUnit
     modeNumber // a FilterMode
 };
 
+// The unit as written after a number; none for the mode number, whose values have names.
+inline constexpr const char* unitSymbolOf (ChainUnit unit)
+{
+    switch (unit)
+    {
+        case ChainUnit::percent:
+            return "%";
+        case ChainUnit::decibels:
+            return "dB";
+        case ChainUnit::hertz:
+            return "Hz";
+        case ChainUnit::modeNumber:
+            break;
+    }
+
+    return "";
+}
+
 struct ParameterInfo
 {
     const char* id;

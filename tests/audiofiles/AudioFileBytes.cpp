@@ -78,19 +78,22 @@ namespace AudioFileBytes
         return file (container, "WAVE", chunks, false);
     }
 
-    Bytes wavFormat (int formatTag, int numChannels, int sampleRate, int bitsPerSample)
+    Bytes wavFormat (int formatTag, int numChannels, int sampleRate, int bitsPerSample, int blockAlign)
     {
-        const auto blockAlign = numChannels * ((bitsPerSample + 7) / 8);
+        if (blockAlign < 0)
+            blockAlign = numChannels * ((bitsPerSample + 7) / 8);
+
         return joined ({ littleEndian (static_cast<std::uint64_t> (formatTag), 2), littleEndian (numChannels, 2),
                          littleEndian (sampleRate, 4), littleEndian (sampleRate * blockAlign, 4),
                          littleEndian (blockAlign, 2), littleEndian (bitsPerSample, 2) });
     }
 
-    Bytes extensibleWavFormat (int subFormatTag, int numChannels, int sampleRate, int bitsPerSample)
+    Bytes extensibleWavFormat (int subFormatTag, int numChannels, int sampleRate, int bitsPerSample, int validBits,
+                               int blockAlign)
     {
         const Bytes guidTail { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
-        return joined ({ wavFormat (0xfffe, numChannels, sampleRate, bitsPerSample), littleEndian (22, 2),
-                         littleEndian (bitsPerSample, 2), littleEndian (0, 4),
+        return joined ({ wavFormat (0xfffe, numChannels, sampleRate, bitsPerSample, blockAlign), littleEndian (22, 2),
+                         littleEndian (validBits < 0 ? bitsPerSample : validBits, 2), littleEndian (0, 4),
                          littleEndian (static_cast<std::uint64_t> (subFormatTag), 4), guidTail });
     }
 

@@ -37,8 +37,10 @@ namespace AudioFileBytes
 
     // "RIFF", "RF64" or "BW64"; the size field is filled in.
     Bytes wavFile (const char* container, std::initializer_list<Bytes> chunks);
-    Bytes wavFormat (int formatTag, int numChannels, int sampleRate, int bitsPerSample);
-    Bytes extensibleWavFormat (int subFormatTag, int numChannels, int sampleRate, int bitsPerSample);
+    // A negative block alignment or valid bits are those of samples in the smallest container.
+    Bytes wavFormat (int formatTag, int numChannels, int sampleRate, int bitsPerSample, int blockAlign = -1);
+    Bytes extensibleWavFormat (int subFormatTag, int numChannels, int sampleRate, int bitsPerSample, int validBits = -1,
+                               int blockAlign = -1);
     Bytes ds64 (std::uint64_t dataBytes, std::uint64_t frames);
 
     // "AIFF" or "AIFC".

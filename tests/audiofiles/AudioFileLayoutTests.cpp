@@ -130,13 +130,85 @@ INSTANTIATE_TEST_SUITE_P (
         LayoutCase { "Wav64BitInteger", wavWithFormat (wavFormat (1, 1, 44100, 64)), 0, 0, "64-bit integer samples are not supported" }),
     [] (const auto& param) { return std::string (param.param.name); });
 
-TEST (AudioFileLayout, KeepsTheSampleRateInWholeHertz)
+namespace
 {
-    for (const auto rate : { 8000.0, 44100.0, 22050.75, 192000.0, 2147483647.0 })
+    Bytes stereoWav (const Bytes& format, const Bytes& samples)
     {
-        const auto read = readAudioFileBytes (aiffFile ("AIFF", { aiffCommon (1, 1, 8, rate), aiffSound ({ 0 }) }));
-        EXPECT_EQ (read.layout.sampleRate, std::floor (rate));
+        return wavFile ("RIFF", { riffChunk ("fmt ", format), riffChunk ("data", samples) });
     }
+
+    const Bytes fiveFramesOf8Bytes (40, 0);
+}
+
+// The block alignment says where each frame starts: it is read as the frame's size, with
+// containers larger than the samples, or refused naming it.
+INSTANTIATE_TEST_SUITE_P (
+    BlockAlignment, AudioFileLayoutOf,
+    testing::Values (
+        LayoutCase { "Wav16BitIn4ByteContainers", stereoWav (wavFormat (1, 2, 44100, 16, 8), fiveFramesOf8Bytes), 5, 5, nullptr },
+        LayoutCase { "Wav24BitIn4ByteContainers", stereoWav (wavFormat (1, 2, 44100, 24, 8), fiveFramesOf8Bytes), 5, 5, nullptr },
+        LayoutCase { "WavPartFrameOfLargerContainers", stereoWav (wavFormat (1, 2, 44100, 16, 8), Bytes (44, 0)), 5, 5, nullptr },
+        LayoutCase { "Extensible20ValidBitsIn24", stereoWav (extensibleWavFormat (1, 2, 44100, 24, 20), Bytes (30, 0)), 5, 5, nullptr },
+        LayoutCase { "Extensible16ValidBitsIn32", stereoWav (extensibleWavFormat (1, 2, 44100, 32, 16), fiveFramesOf8Bytes), 5, 5, nullptr },
+        LayoutCase { "ExtensibleMoreValidBitsThanSampleBits", stereoWav (extensibleWavFormat (1, 2, 44100, 16, 24), fiveFramesOf8Bytes), 0, 0, "its extensible format gives 24 valid bits in 16-bit samples" },
+        LayoutCase { "BlockAlignmentZero", stereoWav (wavFormat (1, 2, 44100, 16, 0), fiveFramesOf8Bytes), 0, 0, "its block alignment of 0 bytes does not hold 2 channels of 16-bit samples" },
+        LayoutCase { "BlockAlignmentNotAWholeContainerPerChannel", stereoWav (wavFormat (1, 2, 44100, 16, 5), fiveFramesOf8Bytes), 0, 0, "its block alignment of 5 bytes does not hold 2 channels of 16-bit samples" },
+        LayoutCase { "BlockAlignmentSmallerThanTheSamples", stereoWav (wavFormat (1, 2, 44100, 24, 4), fiveFramesOf8Bytes), 0, 0, "its block alignment of 4 bytes does not hold 2 channels of 24-bit samples" },
+        LayoutCase { "MonoBlockAlignmentSmallerThanTheSample", stereoWav (wavFormat (1, 1, 44100, 32, 2), fiveFramesOf8Bytes), 0, 0, "its block alignment of 2 bytes does not hold 1 channel of 32-bit samples" },
+        LayoutCase { "FloatInLargerContainers", stereoWav (wavFormat (3, 2, 44100, 32, 16), fiveFramesOf8Bytes), 0, 0, "its block alignment puts 32-bit float samples in 8-byte containers, which is not supported" },
+        LayoutCase { "UnsignedInLargerContainers", stereoWav (wavFormat (1, 1, 44100, 8, 2), fiveFramesOf8Bytes), 0, 0, "its block alignment puts 8-bit unsigned samples in 2-byte containers, which is not supported" },
+        LayoutCase { "ContainersLargerThan32Bits", stereoWav (wavFormat (1, 2, 44100, 16, 16), fiveFramesOf8Bytes), 0, 0, "its block alignment puts 16-bit samples in 8-byte containers, which is not supported" }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+// The sample sits in the container's high bytes, as the format keeps it; the low ones are padding.
+TEST (AudioFileLayout, ReadsSamplesInLargerContainersExactly)
+{
+    struct ContainerCase
+    {
+        const char* name;
+        Bytes format;
+        Bytes frame;
+        std::vector<float> samples;
+    };
+
+    const std::vector<ContainerCase> cases {
+        { "16 bits in 4 bytes", wavFormat (1, 2, 44100, 16, 8), { 0, 0, 0x00, 0x40, 0, 0, 0x00, 0x80 }, { 0.5f, -1.0f } },
+        { "24 bits in 4 bytes", wavFormat (1, 2, 44100, 24, 8), { 0, 0x01, 0x00, 0xc0, 0, 0xff, 0xff, 0x7f }, { -0.5f + 1.0f / 8388608.0f, 1.0f - 1.0f / 8388608.0f } },
+        { "20 valid bits in 24", extensibleWavFormat (1, 2, 44100, 24, 20), { 0x10, 0x00, 0x20, 0xf0, 0xff, 0xff }, { 0.25f + 1.0f / 524288.0f, -1.0f / 524288.0f } },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        const auto read = readAudioFileBytes (stereoWav (testCase.format, joined ({ testCase.frame, testCase.frame })));
+        ASSERT_EQ (read.audio.getNumSamples(), 2) << testCase.name;
+
+        for (int frame = 0; frame < 2; ++frame)
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_EQ (read.audio.getSample (channel, frame), testCase.samples[(size_t) channel]) << testCase.name;
+    }
+}
+
+// The output stores whole hertz: a rate with a fraction is rounded to the nearest.
+TEST (AudioFileLayout, RoundsTheSampleRateToWholeHertz)
+{
+    for (const auto& [stated, rendered] : std::vector<std::pair<double, double>> {
+             { 8000.0, 8000.0 },
+             { 44100.0, 44100.0 },
+             { 22050.75, 22051.0 },
+             { 22050.5, 22051.0 },
+             { 22050.25, 22050.0 },
+             { 47999.9999, 48000.0 },
+             { 1.4, 1.0 },
+             { 192000.0, 192000.0 },
+             { 2147483647.0, 2147483647.0 } })
+    {
+        const auto read = readAudioFileBytes (aiffFile ("AIFF", { aiffCommon (1, 1, 8, stated), aiffSound ({ 0 }) }));
+        EXPECT_EQ (read.layout.sampleRate, rendered) << stated;
+        EXPECT_EQ (read.layout.statedSampleRate, stated);
+    }
+
+    EXPECT_THROW (readAudioFileBytes (aiffFile ("AIFF", { aiffCommon (1, 1, 8, 2147483647.5), aiffSound ({ 0 }) })),
+                  AudioFileProblem);
 }
 
 TEST (AudioFileLayout, TellsFilesOfOtherFormatsApart)

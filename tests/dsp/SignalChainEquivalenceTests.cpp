@@ -27,6 +27,25 @@ namespace
         return std::isnan (value) ? 0x7fc00000 : FloatBits::of (value);
     }
 
+    // One block through the processor and through the reference chain.
+    testing::AssertionResult sameBitsFromBoth (KrellformAudioProcessor& processor, ReferenceChain& reference,
+                                               const juce::AudioBuffer<float>& input)
+    {
+        juce::AudioBuffer<float> expected (input), actual (input);
+        reference.process (processor, expected);
+        juce::MidiBuffer midi;
+        processor.processBlock (actual, midi);
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                if (bitsOf (actual.getSample (channel, i)) != bitsOf (expected.getSample (channel, i)))
+                    return testing::AssertionFailure() << "channel " << channel << " sample " << i << ": "
+                                                       << actual.getSample (channel, i) << " for "
+                                                       << expected.getSample (channel, i);
+
+        return testing::AssertionSuccess();
+    }
+
     // Every parameter from values at and near the edges of its range; "tiny" drives are the
     // smallest that still switch a clipper on. A new draw for every block, so changes of
     // mode, tone and the like between blocks are covered too.
@@ -294,15 +313,62 @@ TEST (SignalChainEquivalence, SameBitsAtChunkEdges)
                                                 input.setSample ((int) k % numChannels, frame, bad.value);
                                         }
 
-                                    juce::AudioBuffer<float> expected (input), actual (input);
-                                    reference.process (processor, expected);
-                                    juce::MidiBuffer midi;
-                                    processor.processBlock (actual, midi);
-
-                                    for (int channel = 0; channel < numChannels; ++channel)
-                                        for (int i = 0; i < length; ++i)
-                                            ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
-                                                << "block " << blockIndex << ", channel " << channel << " sample " << i;
+                                    ASSERT_TRUE (sameBitsFromBoth (processor, reference, input)) << "block " << blockIndex;
                                 }
                             }
+}
+
+// The legacy filters round outputs within 1e-8 of zero, and the chain redoes a chunk
+// rounded only when an output was due for it, then stays rounded while they keep coming:
+// signals that fade through that limit, hover at it, start from silence at a chunk's edge,
+// or come in one channel only, over runs of blocks, each with and without the high-pass.
+TEST (SignalChainEquivalence, SameBitsAroundTheLegacyRounding)
+{
+    constexpr auto chunk = SignalChain::framesPerChunk;
+    constexpr int blockSize = 5 * chunk + 3;
+
+    struct Fade
+    {
+        const char* name;
+        float (*level) (int channel, int frame); // the noise's level at a frame of the run
+    };
+    const Fade fades[] = {
+        { "decay into silence", [] (int, int frame) { return std::pow (10.0f, -0.03f * (float) frame); } },
+        { "at the limit", [] (int, int) { return 1.0e-8f; } },
+        { "just above the limit", [] (int, int) { return 3.0e-8f; } },
+        { "below the limit", [] (int, int) { return 1.0e-10f; } },
+        { "onset after a chunk and one", [] (int, int frame) { return frame > chunk ? 1.0f : 0.0f; } },
+        { "onset after two chunks", [] (int, int frame) { return frame >= 2 * chunk ? 1.0f : 0.0f; } },
+        { "silence between bursts", [] (int, int frame) { return (frame / (3 * chunk)) % 2 == 0 ? 1.0f : 0.0f; } },
+        { "left silent, right loud", [] (int channel, int) { return channel == 0 ? 0.0f : 1.0f; } },
+        { "left fading, right steady", [] (int channel, int frame) { return channel == 0 ? std::pow (10.0f, -0.05f * (float) frame) : 0.5f; } },
+    };
+
+    for (const auto& fade : fades)
+        for (const auto tone : { 0, 200 })
+            for (int numChannels : { 1, 2 })
+            {
+                SCOPED_TRACE (testing::Message() << fade.name << ", tone " << tone << ", " << numChannels << " ch");
+                std::mt19937 generator (5);
+                std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+                KrellformAudioProcessor processor;
+                ReferenceChain reference;
+                prepareBoth (processor, reference, numChannels, 48000.0, blockSize);
+                *processor.filterModeParam = 0;
+                *processor.toneParam = tone;
+                *processor.tonePostParam = 5000;
+                *processor.symmetryParam = 50.0f;
+                *processor.mixParam = 100.0f;
+
+                for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
+                {
+                    juce::AudioBuffer<float> input (numChannels, blockSize);
+
+                    for (int channel = 0; channel < numChannels; ++channel)
+                        for (int i = 0; i < blockSize; ++i)
+                            input.setSample (channel, i, fade.level (channel, blockIndex * blockSize + i) * unit (generator));
+
+                    ASSERT_TRUE (sameBitsFromBoth (processor, reference, input)) << "block " << blockIndex;
+                }
+            }
 }

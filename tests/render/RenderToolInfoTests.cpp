@@ -33,15 +33,16 @@ namespace
     // The parameter rows are the same through both deliverables.
     const std::vector<const char*> parameterRows {
         "Index  ID           Name          Range               Value\n",
-        "0      mix          Mix           0 to 100            50.00\n",
-        "1      gainin       Gain in       -50 to 50           0.00\n",
-        "2      gainout      Gain out      -50 to 50           0.00\n",
-        "3      drive        Drive         0 to 50             0.00\n",
-        "4      drive2       Drive 2       0 to 50             0.00\n",
-        "5      tone         Tone          0 to 20000          20\n",
-        "6      tonepost     Tone Post     1 to 20000          20000\n",
-        "7      symmetry     Symmetry      0 to 100            50.00\n",
-        "8      filtermode   Filter Mode   0 to 2              0\n",
+        "0      mix          Mix           0 to 100 %          50.00 %\n",
+        "1      gainin       Gain in       -50 to 50 dB        0.00 dB\n",
+        "2      gainout      Gain out      -50 to 50 dB        0.00 dB\n",
+        "3      drive        Drive         0 to 50 dB          0.00 dB\n",
+        "4      drive2       Drive 2       0 to 50 dB          0.00 dB\n",
+        "5      tone         Tone          0 to 20000 Hz       20 Hz\n",
+        "6      tonepost     Tone Post     1 to 20000 Hz       20000 Hz\n",
+        "7      symmetry     Symmetry      0 to 100 %          50.00 %\n",
+        "8      filtermode   Filter Mode   0 to 2              0 (Legacy filter)\n",
+        "\nfiltermode: 0 Legacy filter, 1 6dB/octave, 2 12dB/octave\n",
     };
 
     std::vector<const char*> withParameterRows (std::vector<const char*> identity)
@@ -76,10 +77,11 @@ INSTANTIATE_TEST_SUITE_P (
 
 namespace
 {
-    // The number in the Value column of the parameter row with this ID; NaN without one.
+    // The number that starts the Value column of the parameter row with this ID; NaN without one.
     double shownValue (const std::string& output, const std::string& id)
     {
         std::istringstream lines (output);
+        auto valueColumn = std::string::npos;
 
         for (std::string line; std::getline (lines, line);)
         {
@@ -87,8 +89,10 @@ namespace
             std::string index, key;
             words >> index >> key;
 
-            if (key == id)
-                return std::stod (line.substr (line.find_last_of (' ') + 1));
+            if (index == "Index")
+                valueColumn = line.find ("Value");
+            else if (key == id && valueColumn < line.size())
+                return std::stod (line.substr (valueColumn));
         }
 
         return std::numeric_limits<double>::quiet_NaN();

@@ -106,7 +106,7 @@ TEST (RenderToolHostingLv2, InfoNamesTheFormatAndTheValues)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_NE (result.output.find ("Format:       LV2\n"), std::string::npos) << result.output;
     EXPECT_NE (result.output.find ("File:         urn:tarnwicksound:krellform\n"), std::string::npos) << result.output;
-    EXPECT_NE (result.output.find ("drive        Drive         0 to 50             12"), std::string::npos) << result.output;
+    EXPECT_NE (result.output.find ("drive        Drive         0 to 50 dB          12 dB\n"), std::string::npos) << result.output;
 }
 
 // The LV2 host sends an integer as the whole number it shows, cut from the value it holds;
@@ -115,6 +115,6 @@ TEST (RenderToolHostingLv2, WholeNumbersArriveAsSet)
 {
     const auto result = runRenderTool ({ "--info", "--plugin", KRELLFORM_BUILT_LV2, "--set", "tone=7", "--set", "tonepost=44" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    EXPECT_NE (result.output.find ("tone         Tone          0 to 20000          7\n"), std::string::npos) << result.output;
-    EXPECT_NE (result.output.find ("tonepost     Tone Post     1 to 20000          44\n"), std::string::npos) << result.output;
+    EXPECT_NE (result.output.find ("tone         Tone          0 to 20000 Hz       7 Hz\n"), std::string::npos) << result.output;
+    EXPECT_NE (result.output.find ("tonepost     Tone Post     1 to 20000 Hz       44 Hz\n"), std::string::npos) << result.output;
 }

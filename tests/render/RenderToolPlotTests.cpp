@@ -78,6 +78,9 @@ namespace
     class RenderToolPlotsThrough : public testing::TestWithParam<FormatCase>
     {
     };
+
+    // The rows of the header's settings lines, below its rule and above the charts' titles.
+    constexpr int settingsBandTop = 60, settingsBandBottom = 100;
 }
 
 TEST_P (RenderToolPlotsThrough, EachFormatAlone)
@@ -92,6 +95,46 @@ TEST_P (RenderToolPlotsThrough, EachFormatAlone)
 
 INSTANTIATE_TEST_SUITE_P (Formats, RenderToolPlotsThrough, testing::ValuesIn (builtFormats()),
                           [] (const auto& param) { return std::string (param.param.name); });
+
+// Each setting with its unit, the filter mode with its name: the band of the header that
+// holds them is the one drawn from those texts.
+TEST_P (RenderToolPlotsThrough, ShowsTheSettingsWithUnitsAndNames)
+{
+    ScratchFolder scratch;
+    const auto result = runRenderTool ({ "--plugin", GetParam().plugin(), "--set", "mix=0", "--set", "drive=12", "--set",
+                                         "filtermode=2", "--plot", scratch.path ("plot.png") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto image = readPng (scratch.file ("plot.png"));
+    ASSERT_EQ (image.getHeight(), ResponsePlot::height);
+
+    auto expected = unity();
+    const auto format = juce::String (GetParam().name);
+    // The LV2 host lists the parameters by their URIs and writes its own numbers; VST2
+    // has no bypass parameter.
+    if (format == "Lv2")
+        expected.settings = { "Bypass Off", "Drive 12 dB", "Drive 2 0 dB", "Filter Mode 2 (12dB/octave)", "Gain in 0 dB",
+                              "Gain out 0 dB", "Mix 0 %", "Symmetry 50 %", "Tone 20 Hz", "Tone Post 20000 Hz" };
+    else
+        expected.settings = { "Mix 0.00 %", "Gain in 0.00 dB", "Gain out 0.00 dB", "Drive 12.00 dB", "Drive 2 0.00 dB",
+                              "Tone 20 Hz", "Tone Post 20000 Hz", "Symmetry 50.00 %", "Filter Mode 2 (12dB/octave)" };
+
+    if (format == "Vst3")
+        expected.settings.add ("Bypass Off");
+    const auto differingInBand = [] (const juce::Image& one, const juce::Image& other) {
+        int differing = 0;
+
+        for (int y = settingsBandTop; y < settingsBandBottom; ++y)
+            for (int x = 0; x < ResponsePlot::width; ++x)
+                differing += one.getPixelAt (x, y) != other.getPixelAt (x, y) ? 1 : 0;
+
+        return differing;
+    };
+
+    const auto drawn = ResponsePlot::draw (expected).image;
+    EXPECT_EQ (differingInBand (image, drawn), 0);
+    // The band is where the settings are.
+    EXPECT_GT (differingInBand (image, ResponsePlot::draw (unity()).image), 1000);
+}
 
 TEST (RenderToolPlot, WithARenderAddsItsSpectraAndLeavesItsSoundAlone)
 {

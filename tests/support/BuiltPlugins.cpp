@@ -21,3 +21,12 @@ void PrintTo (const BuiltDeliverable& deliverable, std::ostream* out)
 {
     *out << deliverable.name;
 }
+
+std::vector<BuiltDeliverable> builtPluginFormats()
+{
+    std::vector<BuiltDeliverable> formats { { "Vst3", builtVst3, "VST3" }, { "Vst2", builtVst2, "VST" } };
+#ifdef KRELLFORM_BUILT_LV2
+    formats.push_back ({ "Lv2", builtLv2, "LV2" });
+#endif
+    return formats;
+}

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <ostream>
+#include <vector>
 
 // The built deliverables, as this build tree made them.
 juce::String builtVst3();
@@ -21,3 +22,6 @@ struct BuiltDeliverable
 
 // Names the case in the test framework's messages.
 void PrintTo (const BuiltDeliverable& deliverable, std::ostream* out);
+
+// Every plug-in format this tree built: the VST3, the VST2 and, where it is built, the LV2.
+std::vector<BuiltDeliverable> builtPluginFormats();

@@ -3,6 +3,8 @@
 #include "AudioFileReader.h"
 #include "RenderError.h"
 
+#include <iomanip>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace
@@ -16,6 +18,17 @@ namespace
             warnings << "krellform-render: warning: " << path << " claims " << layout.claimedFrames
                      << " frames but holds only " << layout.framesPresent << "; rendering those "
                      << layout.framesPresent << std::endl;
+    }
+
+    void checkSampleRate (const std::string& path, const AudioFileLayout& layout, std::ostream& warnings)
+    {
+        if (layout.statedSampleRate == layout.sampleRate)
+            return;
+
+        std::ostringstream stated;
+        stated << std::setprecision (12) << layout.statedSampleRate;
+        warnings << "krellform-render: warning: " << path << " gives a sample rate of " << stated.str()
+                 << " Hz, not a whole number; rendering at the nearest, " << layout.sampleRate << " Hz" << std::endl;
     }
 
     // A pipe or device is refused before it is opened: opening a FIFO waits for a writer,
@@ -53,6 +66,7 @@ std::unique_ptr<SignalSource> openInputFile (const juce::File& file, std::ostrea
         juce::BufferedInputStream buffered (stream.get(), 1 << 16, false);
         const auto layout = readAudioFileLayout (buffered);
         checkLength (path, layout, warnings);
+        checkSampleRate (path, layout, warnings);
         return std::make_unique<AudioFileReader> (std::move (stream), layout);
     }
     catch (const AudioFileProblem& problem)

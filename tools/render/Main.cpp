@@ -1,6 +1,7 @@
 // krellform-render: renders audio through the Krellform plug-in, hosted as a DAW hosts
 // it. See renderUsage for the command line.
 
+#include "ChannelPairs.h"
 #include "DefaultPlugin.h"
 #include "DemonstrationSignal.h"
 #include "FileIdentity.h"
@@ -9,6 +10,7 @@
 #include "InputFile.h"
 #include "InterruptCleanup.h"
 #include "KrellformIdentity.h"
+#include "NoDisplay.h"
 #include "OutputClashes.h"
 #include "OutputFile.h"
 #include "ParameterUnits.h"
@@ -69,16 +71,22 @@ namespace
         return error.exitCode();
     }
 
-    // The plug-in as the run asks for it: the state file's block, then each --set in
-    // turn; --info shows the outcome.
-    void setUp (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
-                const RenderOptions& options, std::ostream& messages)
+    // The plug-in as the run asks for it: the state file's block, then each --set in turn.
+    void configure (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
+                    const RenderOptions& options)
     {
         if (processorBlock)
             plugin.loadProcessorBlock (*processorBlock);
 
         for (const auto& setting : options.settings)
             setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
+    }
+
+    // The first instance configured; --info shows the outcome.
+    void setUp (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
+                const RenderOptions& options, std::ostream& messages)
+    {
+        configure (plugin, ranges, processorBlock, options);
 
         if (options.showInfo)
             printPluginInfo (plugin, ranges, messages);
@@ -99,7 +107,8 @@ namespace
         return 0;
     }
 
-    int renderToOutput (HostedPlugin& plugin, SignalSource& source, std::optional<SettingsPlot>& plot,
+    // The first instance gives the saved state and the plot; all of them render.
+    int renderToOutput (HostedPlugin& plugin, ChannelPairs& instances, SignalSource& source, std::optional<SettingsPlot>& plot,
                         const RenderOptions& options, std::ostream& messages)
     {
         std::optional<StagedFile> stateOutput;
@@ -115,8 +124,8 @@ namespace
         if (plot)
             spectra.emplace (source.getSampleRate());
 
-        render (plugin, source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
-        plugin.release();
+        render (instances, source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+        instances.release();
 
         if (stateOutput)
             writeStateFile (*stateOutput, plugin.saveState());
@@ -182,14 +191,22 @@ namespace
         if (plot)
             SettingsPlot::requireSampleRate (source->getSampleRate());
 
-        plugin.prepare (source->getNumChannels(), source->getSampleRate(), options.blockSize);
+        plugin.prepare (std::min (source->getNumChannels(), ChannelPairs::channelsPerInstance), source->getSampleRate(),
+                        options.blockSize);
         setUp (plugin, ranges, processorBlock, options, messages);
-        return renderToOutput (plugin, *source, plot, options, messages);
+        ChannelPairs instances (plugin, source->getNumChannels(), [&] (int numChannels) {
+            auto another = std::make_unique<HostedPlugin> (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
+            another->prepare (numChannels, source->getSampleRate(), options.blockSize);
+            configure (*another, readParameterRanges (another->getInstance()), processorBlock, options);
+            return another;
+        });
+        return renderToOutput (plugin, instances, *source, plot, options, messages);
     }
 }
 
 int main (int argc, char* argv[])
 {
+    stayAwayFromDisplays();
     removeUnfinishedFilesOnInterrupt();
     juce::ScopedJuceInitialiser_GUI framework;
     SilentLogger silentLogger;

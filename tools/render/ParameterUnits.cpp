@@ -1,5 +1,6 @@
 #include "ParameterUnits.h"
 
+#include "KrellformIdentity.h"
 #include "NearestNeighbour.h"
 #include "ParameterTable.h"
 #include "RenderError.h"
@@ -171,6 +172,59 @@ juce::String parameterKey (juce::AudioProcessorParameter& parameter)
         return parameterTable[index].id;
 
     return name.toLowerCase().removeCharacters (" ");
+}
+
+namespace
+{
+    // This plug-in's row for the parameter, found by name: the LV2 host lists the
+    // parameters in another order. Null for another plug-in's.
+    const ParameterInfo* ownRowOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
+    {
+        if (plugin.getPluginDescription().name != KRELLFORM_PRODUCT_NAME)
+            return nullptr;
+
+        for (const auto& row : parameterTable)
+            if (parameter.getName (1024) == row.name)
+                return &row;
+
+        return nullptr;
+    }
+}
+
+juce::String unitOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
+{
+    if (const auto* row = ownRowOf (plugin, parameter))
+        return unitSymbolOf (row->unit);
+
+    return parameter.getLabel().trim();
+}
+
+juce::StringArray choiceNamesOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
+{
+    juce::StringArray names;
+    const auto* row = ownRowOf (plugin, parameter);
+
+    if (row != nullptr && row->unit == ChainUnit::modeNumber)
+        for (const auto& mode : filterModes)
+            names.add (mode.name);
+
+    return names;
+}
+
+juce::String shownValueOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
+{
+    const auto text = parameter.getCurrentValueAsText();
+    const auto names = choiceNamesOf (plugin, parameter);
+
+    if (!names.isEmpty())
+    {
+        const auto number = parseNumber (text);
+        const auto choice = number ? static_cast<int> (*number) : -1;
+        return juce::isPositiveAndBelow (choice, names.size()) && *number == choice ? text + " (" + names[choice] + ")" : text;
+    }
+
+    const auto unit = unitOf (plugin, parameter);
+    return unit.isEmpty() ? text : text + " " + unit;
 }
 
 void setParameterInOwnUnits (juce::AudioPluginInstance& plugin, const ParameterRanges& ranges, const juce::String& id,

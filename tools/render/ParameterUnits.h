@@ -32,6 +32,18 @@ juce::String parameterKey (juce::AudioProcessorParameter& parameter);
 // A value in its own units as the tool prints it: "50", "12.5", "-0.25".
 std::string formatNumber (double value);
 
+// The unit of a parameter's numbers ("dB"): for this plug-in's parameters, the one its
+// table gives; for any other, the label its plug-in reports. Empty when there is none.
+juce::String unitOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter);
+
+// The names of a parameter's numbered choices, by number: the filter mode's; empty for
+// every other parameter.
+juce::StringArray choiceNamesOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter);
+
+// The current value as the plug-in shows it, with its unit ("12.00 dB") or, for a
+// choice, its name ("2 (12dB/octave)").
+juce::String shownValueOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter);
+
 // Sets the parameter with this key to the value given in its own units, through the
 // plug-in's own conversion from its units (the host's text-to-value request), so that
 // its minimum and maximum are met exactly and any other value as nearly as the

@@ -23,12 +23,35 @@ namespace
         line ("File:", description.fileOrIdentifier);
     }
 
-    std::string shownRange (const std::optional<ParameterRange>& range)
+    std::string shownRange (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& parameter,
+                            const std::optional<ParameterRange>& range)
     {
-        if (range)
-            return formatNumber (range->start) + " to " + formatNumber (range->end);
+        if (!range)
+            return "(not numeric)";
 
-        return "(not numeric)";
+        const auto unit = unitOf (instance, parameter);
+        return formatNumber (range->start) + " to " + formatNumber (range->end)
+               + (unit.isEmpty() ? "" : " " + unit.toStdString());
+    }
+
+    // The choices a named parameter's numbers stand for, below the table, as --set takes numbers.
+    void printChoices (juce::AudioPluginInstance& instance, std::ostream& out)
+    {
+        for (auto* parameter : instance.getParameters())
+        {
+            const auto names = choiceNamesOf (instance, *parameter);
+
+            if (names.isEmpty())
+                continue;
+
+            out << '\n';
+            out << parameterKey (*parameter) << ":";
+
+            for (int choice = 0; choice < names.size(); ++choice)
+                out << (choice == 0 ? " " : ", ") << choice << " " << names[choice];
+
+            out << '\n';
+        }
     }
 
     void printParameters (juce::AudioPluginInstance& instance, const ParameterRanges& ranges, std::ostream& out)
@@ -40,14 +63,16 @@ namespace
 
         for (auto* parameter : instance.getParameters())
         {
-            const auto range = shownRange (ranges.at (static_cast<size_t> (parameter->getParameterIndex())));
+            const auto range = shownRange (instance, *parameter, ranges.at (static_cast<size_t> (parameter->getParameterIndex())));
 
             out << std::left << std::setw (7) << parameter->getParameterIndex()
                 << std::setw (13) << parameterKey (*parameter)
                 << std::setw (14) << parameter->getName (1024)
                 << std::setw (20) << range
-                << parameter->getCurrentValueAsText() << '\n';
+                << shownValueOf (instance, *parameter) << '\n';
         }
+
+        printChoices (instance, out);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "Render.h"
 
-void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
+void render (ChannelPairs& instances, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
              RenderSpectra* spectra)
 {
     const auto numChannels = source.getNumChannels();
@@ -18,7 +18,7 @@ void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int
         if (spectra != nullptr)
             spectra->input.add (block, numFrames);
 
-        plugin.process (block);
+        instances.process (block);
 
         if (spectra != nullptr)
             spectra->output.add (block, numFrames);

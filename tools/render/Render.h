@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostedPlugin.h"
+#include "ChannelPairs.h"
 #include "OutputFile.h"
 #include "RenderProgress.h"
 #include "SignalSource.h"
@@ -17,7 +17,7 @@ struct RenderSpectra
     Spectrum input, output;
 };
 
-// Runs the whole source through the prepared plug-in in blocks of blockSize frames (the
+// Runs the whole source through the prepared instances in blocks of blockSize frames (the
 // last one shorter), as a DAW's offline render does, and writes every block out.
-void render (HostedPlugin& plugin, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
+void render (ChannelPairs& instances, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
              RenderSpectra* spectra = nullptr);

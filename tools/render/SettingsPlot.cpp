@@ -1,5 +1,6 @@
 #include "SettingsPlot.h"
 
+#include "ParameterUnits.h"
 #include "RenderError.h"
 #include "ResponseMeasurement.h"
 #include "ResponsePlot.h"
@@ -11,7 +12,7 @@ namespace
         juce::StringArray settings;
 
         for (auto* parameter : instance.getParameters())
-            settings.add (parameter->getName (1024) + " " + parameter->getCurrentValueAsText());
+            settings.add (parameter->getName (1024) + " " + shownValueOf (instance, *parameter));
 
         return settings;
     }
