@@ -1,7 +1,7 @@
 #include "JackConnections.h"
 
 #if JUCE_LINUX || JUCE_BSD
-    #include <algorithm>
+#include <algorithm>
 
 namespace
 {
@@ -80,7 +80,8 @@ bool JackConnections::watch()
     jack->setPortConnectCallback (
         watcher, [] (jack_port_id_t, jack_port_id_t, int, void* self) { static_cast<JackConnections*> (self)->changed = true; },
         this);
-    jack->onShutdown (watcher, [] (void* self) { static_cast<JackConnections*> (self)->serverGone = true; }, this);
+    jack->onShutdown (
+        watcher, [] (void* self) { static_cast<JackConnections*> (self)->serverGone = true; }, this);
     jack->activate (watcher);
     changed = true;
     return true;
@@ -119,9 +120,18 @@ std::optional<std::vector<JackConnections::Connection>> JackConnections::current
     return connections;
 }
 #else
-JackConnections::JackConnections() : jack (JackLibrary::load()) {}
+JackConnections::JackConnections()
+    : jack (JackLibrary::load())
+{
+}
 JackConnections::~JackConnections() = default;
-void JackConnections::keepTrack() {}
-void JackConnections::serverStopped() {}
-void JackConnections::restore() {}
+void JackConnections::keepTrack()
+{
+}
+void JackConnections::serverStopped()
+{
+}
+void JackConnections::restore()
+{
+}
 #endif

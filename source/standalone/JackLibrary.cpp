@@ -1,7 +1,7 @@
 #include "JackLibrary.h"
 
 #if JUCE_LINUX || JUCE_BSD
-    #include <dlfcn.h>
+#include <dlfcn.h>
 
 namespace
 {

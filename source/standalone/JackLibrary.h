@@ -15,7 +15,7 @@ namespace JackLibrary
 }
 
 #if JUCE_LINUX || JUCE_BSD
-    #include <jack/jack.h>
+#include <jack/jack.h>
 
 struct JackLibrary::Functions
 {

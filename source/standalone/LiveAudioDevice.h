@@ -22,7 +22,10 @@ public:
 
     void open (const juce::XmlElement* savedSetup);
 
-    const juce::String& problem() const { return currentProblem; }
+    const juce::String& problem() const
+    {
+        return currentProblem;
+    }
 
 private:
     void timerCallback() override;

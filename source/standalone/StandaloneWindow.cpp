@@ -1,7 +1,7 @@
 #include "StandaloneWindow.h"
 
 #if JUCE_LINUX || JUCE_BSD
-    #include <KrellformWindowIcon.h>
+#include <KrellformWindowIcon.h>
 #endif
 
 namespace

@@ -72,7 +72,7 @@ namespace
             {
                 const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
                 for (const auto& [u, v] : { std::pair { p.getAlpha(), q.getAlpha() }, std::pair { p.getRed(), q.getRed() },
-                                           std::pair { p.getGreen(), q.getGreen() }, std::pair { p.getBlue(), q.getBlue() } })
+                                            std::pair { p.getGreen(), q.getGreen() }, std::pair { p.getBlue(), q.getBlue() } })
                     largest = juce::jmax (largest, std::abs ((int) u - (int) v));
             }
 
@@ -110,7 +110,6 @@ TEST (Icon, WindowsIconHoldsEverySize)
         ASSERT_EQ (images[i].getBounds(), png.getBounds());
         EXPECT_EQ (largestDifference (images[i], png), 0);
     }
-
 }
 
 // At every size the wave stands out from the well: enough of the square is its colour,

@@ -199,7 +199,8 @@ TEST (WholeFileWrite, KeepsTheFilesPermissions)
 
             ASSERT_TRUE (writeWholeFile (throughLink ? scratch / "link" : real, bytes ("new")).wasOk());
 
-            struct stat written {};
+            struct stat written
+            {};
             ASSERT_EQ (stat (real.getFullPathName().toRawUTF8(), &written), 0);
             EXPECT_EQ (written.st_mode & 07777, static_cast<mode_t> (mode));
             EXPECT_EQ (real.loadFileAsString(), "new");

@@ -63,7 +63,7 @@ juce::MemoryBlock windowsIconFile (const std::vector<juce::Image>& images)
         file.writeByte ((char) (images[i].getHeight() & 0xff));
         file.writeByte (0); // no palette
         file.writeByte (0);
-        file.writeShort (1); // planes
+        file.writeShort (1);  // planes
         file.writeShort (32); // bits per pixel
         file.writeInt ((int) bodies[i].getSize());
         file.writeInt (offset);
