@@ -45,8 +45,8 @@ void LiveAudioDevice::open (const juce::XmlElement* savedSetup)
 
 void LiveAudioDevice::timerCallback()
 {
-    // While JACK plays there is nothing to look for; otherwise its server may have come
-    // (back), and it is taken whenever it is the device chosen or there is none.
+    // While JACK plays, only its connections are noted; otherwise its server may have
+    // come (back), and it is taken whenever it is the device chosen or there is none.
     const auto onJack = deviceManager.getCurrentAudioDeviceType() == jackTypeName;
 
     if (onJack && playing())
