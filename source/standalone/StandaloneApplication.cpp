@@ -14,11 +14,14 @@
 namespace
 {
     // Printed for whoever started the program from a terminal or a script, and shown to
-    // whoever sees only the window.
+    // whoever sees only the window: once the window is up, which would otherwise cover a
+    // message told while it starts where there is no window manager.
     void tell (const juce::String& title, const juce::String& message)
     {
         std::cerr << "krellform: " << message << std::endl;
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        juce::MessageManager::callAsync ([title, message] {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        });
     }
 }
 

@@ -17,7 +17,8 @@
 #                         leaves the kept sound as it was
 #   settings-file         the settings behind a link, private, with a newer version's
 #                         parts: a save keeps all three, and a damaged one is set aside,
-#                         beside the file the link points to
+#                         beside the file the link points to, with a message over the
+#                         window
 #   window-place STARTS   under a window manager the window comes back where its frame
 #                         was, start after start
 #   dialogs               with no window manager, the window is whole again once each of
@@ -341,6 +342,19 @@ settings-file)
     for run in first damaged; do
         launch_app
         eventually find_window > /dev/null || fail "$run: no window: $(cat "$work/app.log")"
+        if [ "$run" = damaged ]; then
+            # The message about it stands over the window, with no window manager to raise it.
+            message_on_top()
+            {
+                local message window
+                message="$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -1)" || return 1
+                window="$(find_window)" || return 1
+                # xwininfo lists the top-most first.
+                [ -n "$message" ] && xwininfo -root -children | awk -v m="$(printf '0x%x' "$message")" -v w="$(printf '0x%x' "$window")" '
+                    $1 == m { seen = 1 } $1 == w && seen { below = 1 } END { exit !below }'
+            }
+            eventually message_on_top || fail "the message about the damaged settings is not over the window"
+        fi
         stop_app
         [ -L "$work/settings" ] || fail "$run: the link was replaced by a file"
         echo "$run: $(cat "$work/app.log")"
