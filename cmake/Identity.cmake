@@ -15,5 +15,9 @@ set(KRELLFORM_PLUGIN_CODE "Hzvk")
 # The framework warns at configure time that it prefers an http URI; LV2 takes any URI,
 # and this one claims no web address the product does not have.
 set(KRELLFORM_LV2_URI "urn:tarnwicksound:krellform")
+# CLAP hosts and their saved projects know the plug-in by this reverse-domain ID: never
+# change it. Its features are the categories hosts file it under.
+set(KRELLFORM_CLAP_ID "com.${KRELLFORM_COMPANY}.krellform")
+set(KRELLFORM_CLAP_FEATURES audio-effect distortion stereo mono)
 set(KRELLFORM_DESCRIPTION
     "Stereo distortion: input gain, tone filters, hard clip, arctangent saturation, symmetry and mix")

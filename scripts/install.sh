@@ -11,23 +11,26 @@ krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}"
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKRELLFORM_BUILD_TESTS=OFF -DKRELLFORM_BUILD_BENCHMARKS=OFF
-cmake --build "$build" --target Krellform_VST3 Krellform_VST Krellform_LV2 --parallel "$(krellform_jobs)"
+cmake --build "$build" --target Krellform_VST3 Krellform_VST Krellform_LV2 Krellform_CLAP --parallel "$(krellform_jobs)"
 
 artefacts="$build/packaging/Krellform_artefacts/Release"
 vst3_dir="$HOME/.vst3"
 vst_dir="$HOME/.vst"
 lv2_dir="$HOME/.lv2"
-mkdir -p "$vst3_dir" "$vst_dir" "$lv2_dir"
+clap_dir="$HOME/.clap"
+mkdir -p "$vst3_dir" "$vst_dir" "$lv2_dir" "$clap_dir"
 rm -rf "$vst3_dir/Krellform.vst3" "$lv2_dir/Krellform.lv2"
 cp -R "$artefacts/VST3/Krellform.vst3" "$vst3_dir/"
 cp "$artefacts/VST/Krellform.so" "$vst_dir/"
 cp -R "$artefacts/LV2/Krellform.lv2" "$lv2_dir/"
+cp "$artefacts/CLAP/Krellform.clap" "$clap_dir/"
 
 echo
 echo "Installed:"
 echo "  VST3: $vst3_dir/Krellform.vst3"
 echo "  VST2: $vst_dir/Krellform.so"
 echo "  LV2:  $lv2_dir/Krellform.lv2"
+echo "  CLAP: $clap_dir/Krellform.clap"
 
 # The main job: the render tool hosting the plug-in just installed.
 cmake --build "$build" --target krellform-render --parallel "$(krellform_jobs)"

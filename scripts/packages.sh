@@ -29,6 +29,8 @@ KRELLFORM_TEST_PACKAGES=(
     # The standalone application on a private JACK server (jackd2, above): the headers
     # of the test's own JACK client.
     libjack-jackd2-dev
+    # The reference CLAP host (third_party/clap-host), built for the CLAP module's check.
+    qt6-base-dev librtaudio-dev librtmidi-dev
 )
 
 # The Linux packages (scripts/package.sh) and their check: CPack's DEB generator finds the

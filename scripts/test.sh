@@ -63,7 +63,7 @@ windows_suite()
 }
 
 # The aarch64 Linux plug-ins, cross-built, and the checks of the built binaries under
-# qemu-user: the probe's interface checks, and the audio of both plug-in formats matching
+# qemu-user: the probe's interface checks, and the audio of the VST2, VST3 and CLAP plug-ins matching
 # the main build's bit for bit. Building them also runs the LV2 helper under qemu. The
 # main build tree is brought up to date as far as that comparison needs it, so the step
 # also runs alone.
@@ -71,7 +71,7 @@ arm64_suite()
 {
     configure_arm64
     cmake --build "$root/build/test-arm64" --parallel "$jobs" \
-        --target Krellform_VST Krellform_VST3 Krellform_LV2 krellform_binary_probe
+        --target Krellform_VST Krellform_VST3 Krellform_LV2 Krellform_CLAP krellform_binary_probe
     ctest --test-dir "$root/build/test-arm64" --output-on-failure --parallel "$jobs" \
         --tests-regex '^BinaryInterface\.'
 }
@@ -129,7 +129,7 @@ package_check()
     local build="$root/build/test"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build" --parallel "$jobs" --target \
-        Krellform_VST3 Krellform_VST Krellform_LV2 krellform-render krellform_man_page krellform_changelog \
+        Krellform_VST3 Krellform_VST Krellform_LV2 Krellform_CLAP krellform-render krellform_man_page krellform_changelog \
         krellform_standalone krellform_standalone_man_page krellform_render_tests
     bash "$root/tests/package/DebianPackageCheck.sh" "$build"
 }

@@ -13,3 +13,9 @@ foreach(format VST3 VST)
     target_link_options(Krellform_${format} PRIVATE -Wl,--kill-at)
     target_link_libraries(Krellform_${format} PRIVATE krellform_identity)
 endforeach()
+
+# The CLAP module's one export, clap_entry, is a plain C variable: it needs no .def file.
+if(TARGET Krellform_CLAP)
+    target_sources(Krellform_CLAP PRIVATE "${CMAKE_CURRENT_LIST_DIR}/Krellform.rc")
+    target_link_libraries(Krellform_CLAP PRIVATE krellform_identity)
+endif()

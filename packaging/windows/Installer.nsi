@@ -190,6 +190,8 @@ FunctionEnd
 !macro ForEachInstalledFile action
     !insertmacro ${action} Vst3x64 x64 "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents\x86_64-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86_64-win/${PRODUCT}.vst3"
     !insertmacro ${action} Vst2x64 x64 "$Vst2Dir64" "${PRODUCT}.dll" "${STAGE}/VST2/x64/${PRODUCT}.dll"
+    ; CLAP hosts on Windows are 64-bit: the module goes where all of them look.
+    !insertmacro ${action} Clapx64 x64 "$COMMONFILES64\CLAP" "${PRODUCT}.clap" "${STAGE}/CLAP/${PRODUCT}.clap"
     !insertmacro ${action} Vst3x86 all "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents\x86-win" "${PRODUCT}.vst3" "${STAGE}/VST3/${PRODUCT}.vst3/Contents/x86-win/${PRODUCT}.vst3"
     !insertmacro ${action} Vst2x86 all "$Vst2Dir32" "${PRODUCT}.dll" "${STAGE}/VST2/x86/${PRODUCT}.dll"
     ; The standalone application of Windows' own architecture.
@@ -418,6 +420,7 @@ Section Uninstall
         RMDir "$COMMONFILES64\VST3\${PRODUCT}.vst3\Contents"
         RMDir "$COMMONFILES64\VST3\${PRODUCT}.vst3"
         RMDir "$COMMONFILES64\VST3"
+        RMDir "$COMMONFILES64\CLAP"
     ${EndIf}
     RMDir "$COMMONFILES32\VST3\${PRODUCT}.vst3\Contents"
     RMDir "$COMMONFILES32\VST3\${PRODUCT}.vst3"

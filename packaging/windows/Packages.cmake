@@ -1,6 +1,6 @@
 # Puts the two Windows builds' deliverables together the way users get them: one VST3
 # bundle holding both architectures, the VST2 libraries in a folder per architecture,
-# and from those the zip for installing by hand and the installer.
+# the CLAP module (64-bit hosts only), and from those the zip for installing by hand and the installer.
 #   cmake -DBUILD_32=... -DBUILD_64=... -DOUTPUT_DIR=... [-DSTAGE_DIR=...]
 #         "-DPACKAGES=zip;installer" -P Packages.cmake
 # BUILD_32 and BUILD_64 are Release trees of the i686 and x86_64 toolchain files; the
@@ -28,6 +28,7 @@ set(sources
     "${BUILD_64}/packaging/Krellform_artefacts/Release/VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3|${bundle}/Contents/x86_64-win|x86_64-w64-mingw32"
     "${BUILD_32}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x86|i686-w64-mingw32"
     "${BUILD_64}/packaging/Krellform_artefacts/Release/VST/Krellform.dll|${stage}/VST2/x64|x86_64-w64-mingw32"
+    "${BUILD_64}/packaging/Krellform_artefacts/Release/CLAP/Krellform.clap|${stage}/CLAP|x86_64-w64-mingw32"
     "${BUILD_32}/source/standalone/${ProductName}.exe|${stage}/Application/x86|i686-w64-mingw32"
     "${BUILD_64}/source/standalone/${ProductName}.exe|${stage}/Application/x64|x86_64-w64-mingw32")
 

@@ -1,5 +1,6 @@
 #include "HostedPlugin.h"
 
+#include "ClapPluginInstance.h"
 #include "HostingError.h"
 #include "SavedState.h"
 
@@ -11,6 +12,11 @@ namespace
     std::string pathOf (const juce::File& file)
     {
         return file.getFullPathName().toStdString();
+    }
+
+    bool isClapModule (const juce::File& file)
+    {
+        return file.hasFileExtension ("clap");
     }
 
     bool isLv2Bundle (const juce::File& file)
@@ -91,7 +97,7 @@ namespace
         }
 
         throw HostingError ("cannot load plug-in " + pathOf (pluginFile)
-                            + ": not a VST3 bundle, VST2 library or LV2 bundle that loads on this system");
+                            + ": not a VST3 bundle, VST2 library, LV2 bundle or CLAP module that loads on this system");
     }
 }
 
@@ -127,6 +133,14 @@ HostedPlugin::HostedPlugin (const juce::File& pluginFile, double sampleRate, int
 {
     formats.addFormat (new juce::VST3PluginFormat());
     formats.addFormat (new juce::VSTPluginFormat());
+
+    // The framework cannot host CLAP: its module is hosted by the library's own host.
+    if (isClapModule (pluginFile))
+    {
+        instance = std::make_unique<ClapPluginInstance> (pluginFile, sampleRate, blockSize);
+        instance->fillInPluginDescription (description);
+        return;
+    }
 
     if (isLv2Bundle (pluginFile))
     {

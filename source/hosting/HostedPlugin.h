@@ -5,7 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // One instance of a plug-in module, loaded through the framework's hosting classes as
-// a DAW loads it: a VST3 bundle, a VST2 library or an LV2 bundle.
+// a DAW loads it: a VST3 bundle, a VST2 library, an LV2 bundle or a CLAP module (the
+// last through the library's own CLAP host).
 class HostedPlugin
 {
 public:

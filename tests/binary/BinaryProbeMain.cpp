@@ -11,7 +11,7 @@ namespace
     int usage (const char* program)
     {
         std::cerr << "usage: " << program << " vst2|vst3 PLUG-IN\n"
-                  << "       " << program << " render vst2|vst3 PLUG-IN OUTPUT-FILE\n"
+                  << "       " << program << " render vst2|vst3|clap PLUG-IN OUTPUT-FILE\n"
                   << "       " << program << " compare [--exact] EXPECTED-FILE ACTUAL-FILE" << std::endl;
         return 2;
     }
@@ -40,10 +40,11 @@ int main (int argc, char** argv)
         else
             probeVst3Module (report, argv[2]);
     }
-    else if (argc == 5 && std::strcmp (argv[1], "render") == 0 && isFormat (argv[2]))
+    else if (argc == 5 && std::strcmp (argv[1], "render") == 0 && (isFormat (argv[2]) || std::strcmp (argv[2], "clap") == 0))
     {
-        const auto rendering = std::strcmp (argv[2], "vst2") == 0 ? renderVst2Library (report, argv[3])
-                                                                  : renderVst3Module (report, argv[3]);
+        const auto rendering = std::strcmp (argv[2], "clap") == 0   ? renderClapModule (report, argv[3])
+                               : std::strcmp (argv[2], "vst2") == 0 ? renderVst2Library (report, argv[3])
+                                                                    : renderVst3Module (report, argv[3]);
         std::ofstream out (argv[4], std::ios::binary);
         out.write (reinterpret_cast<const char*> (rendering.data()), static_cast<std::streamsize> (rendering.size()));
         report.expect (out.good(), std::string ("cannot write ") + argv[4]);

@@ -3,7 +3,7 @@
 # the two renderings sample by sample: within each setting's tolerance, or with EXACT
 # set, bit for bit.
 #   cmake -DREFERENCE_PROBE=... -DREFERENCE_PLUGIN=... -DRUNNER=... -DPROBE=...
-#         -DPLUGIN=... -DFORMAT=vst2|vst3 -DNAME=... -DWORK_DIR=... [-DEXACT=ON]
+#         -DPLUGIN=... -DFORMAT=vst2|vst3|clap -DNAME=... -DWORK_DIR=... [-DEXACT=ON]
 #         -P CompareRenderings.cmake
 
 cmake_minimum_required(VERSION 3.22)

@@ -10,6 +10,8 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <clap/clap.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -262,4 +264,93 @@ void compareRenderings (ProbeReport& report, const Bytes& expected, const Bytes&
                            "setting " + std::to_string (setting) + " differs by more than "
                                + std::to_string (settings[setting].tolerance));
     }
+}
+
+namespace
+{
+    // A host that offers the plug-in no extensions: the least a CLAP host may be.
+    const clap_host bareClapHost { CLAP_VERSION_INIT, nullptr, "probe", "", "", "1", [] (const clap_host*, const char*) -> const void* { return nullptr; },
+                                   [] (const clap_host*) {}, [] (const clap_host*) {}, [] (const clap_host*) {} };
+
+    struct BlockReader
+    {
+        const Bytes& bytes;
+        size_t position = 0;
+    };
+
+    clap_input_events noEvents()
+    {
+        return { nullptr, [] (const clap_input_events*) -> uint32_t { return 0; },
+                 [] (const clap_input_events*, uint32_t) -> const clap_event_header* { return nullptr; } };
+    }
+}
+
+Bytes renderClapModule (ProbeReport& report, const std::string& path)
+{
+    report.beginCase ("rendering through " + path);
+    LoadedModule module (path);
+    const auto* entry = reinterpret_cast<const clap_plugin_entry*> (module.findFunction<void> ("clap_entry"));
+    report.expect (entry != nullptr, "the module loads and has its entry: " + module.getError());
+
+    Bytes out;
+
+    if (entry == nullptr || !entry->init (path.c_str()))
+        return out;
+
+    const auto* factory = static_cast<const clap_plugin_factory*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+    const auto* descriptor = factory != nullptr ? factory->get_plugin_descriptor (factory, 0) : nullptr;
+    report.expect (descriptor != nullptr, "the factory describes a plug-in");
+
+    for (const auto& setting : settings)
+    {
+        const auto* plugin = descriptor != nullptr ? factory->create_plugin (factory, &bareClapHost, descriptor->id) : nullptr;
+        report.expect (plugin != nullptr && plugin->init (plugin), "the plug-in is created and initialised");
+
+        if (plugin == nullptr)
+            break;
+
+        const auto state = stateBlock (setting.attributes);
+        BlockReader reader { state };
+        const clap_istream stream { &reader, [] (const clap_istream* in, void* buffer, uint64_t size) -> int64_t {
+                                       auto& r = *static_cast<BlockReader*> (in->ctx);
+                                       const auto count = std::min (static_cast<size_t> (size), r.bytes.size() - r.position);
+                                       std::memcpy (buffer, r.bytes.data() + r.position, count);
+                                       r.position += count;
+                                       return static_cast<int64_t> (count);
+                                   } };
+        const auto* stateExtension = static_cast<const clap_plugin_state*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
+        report.expect (stateExtension != nullptr && stateExtension->load (plugin, &stream), "the plug-in loads the state");
+        report.expect (plugin->activate (plugin, sampleRate, 1, blockSize) && plugin->start_processing (plugin),
+                       "the plug-in activates and starts processing");
+
+        auto input = fixedInput();
+        auto output = input;
+        const auto events = noEvents();
+        const clap_output_events discarded { nullptr, [] (const clap_output_events*, const clap_event_header*) { return true; } };
+
+        for (int start = 0; start < numFrames; start += blockSize)
+        {
+            float* inputs[] { input[0].data() + start, input[1].data() + start };
+            float* outputs[] { output[0].data() + start, output[1].data() + start };
+            clap_audio_buffer inputBuffer { inputs, nullptr, 2, 0, 0 }, outputBuffer { outputs, nullptr, 2, 0, 0 };
+            clap_process block {};
+            block.steady_time = -1;
+            block.frames_count = blockSize;
+            block.audio_inputs = &inputBuffer;
+            block.audio_outputs = &outputBuffer;
+            block.audio_inputs_count = block.audio_outputs_count = 1;
+            block.in_events = &events;
+            block.out_events = &discarded;
+            report.expect (plugin->process (plugin, &block) != CLAP_PROCESS_ERROR, "a block is processed");
+        }
+
+        plugin->stop_processing (plugin);
+        plugin->deactivate (plugin);
+        plugin->destroy (plugin);
+        report.expect (output != fixedInput(), "the plug-in changes the signal");
+        append (out, output);
+    }
+
+    entry->deinit();
+    return out;
 }

@@ -10,6 +10,7 @@
 // it is bit for bit the same on every platform.
 Bytes renderVst2Library (ProbeReport& report, const std::string& path);
 Bytes renderVst3Module (ProbeReport& report, const std::string& path);
+Bytes renderClapModule (ProbeReport& report, const std::string& path);
 
 // Compares two renderings sample by sample and reports where and by how much they differ.
 // Each setting allows the difference two C runtimes' maths give it; exactly allows none.

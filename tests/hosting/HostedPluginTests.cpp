@@ -62,7 +62,7 @@ TEST_P (HostedFormat, LoadsTheBuiltPluginThroughItsFormatAndTakesStereo)
 
 INSTANTIATE_TEST_SUITE_P (BuiltDeliverables, HostedFormat,
                           testing::Values (BuiltDeliverable { "Vst3", &builtVst3, "VST3" }, BuiltDeliverable { "Vst2", &builtVst2, "VST" },
-                                           BuiltDeliverable { "Lv2", &builtLv2, "LV2" }),
+                                           BuiltDeliverable { "Lv2", &builtLv2, "LV2" }, BuiltDeliverable { "Clap", &builtClap, "CLAP" }),
                           [] (const auto& instance) { return std::string (instance.param.name); });
 
 TEST_P (RefusedFile, ThrowsAHostingErrorNamingTheFile)
@@ -94,15 +94,19 @@ INSTANTIATE_TEST_SUITE_P (
     testing::Values (
         RefusalCase { "Missing", "none.vst3", nullptr, "", "plug-in not found: @" },
         RefusalCase { "TextFile", "notes.so", [] (const juce::File& file) { file.replaceWithText ("not a plug-in\n"); }, "",
-                      "cannot load plug-in @: not a VST3 bundle, VST2 library or LV2 bundle that loads on this system" },
+                      "cannot load plug-in @: not a VST3 bundle, VST2 library, LV2 bundle or CLAP module that loads on this system" },
         RefusalCase { "EmptyVst3Bundle", "Empty.vst3", [] (const juce::File& file) { file.createDirectory(); }, "",
-                      "cannot load plug-in @: not a VST3 bundle, VST2 library or LV2 bundle that loads on this system" },
+                      "cannot load plug-in @: not a VST3 bundle, VST2 library, LV2 bundle or CLAP module that loads on this system" },
         RefusalCase { "EmptyLv2Bundle", "Empty.lv2", [] (const juce::File& file) { file.createDirectory(); }, "",
                       "cannot load plug-in @: no LV2 plug-in in it that loads on this system" },
         RefusalCase { "Lv2BundleWithoutTheUri", "Krellform.lv2",
                       [] (const juce::File& file) { juce::File (builtLv2()).createSymbolicLink (file, true); },
                       "urn:tarnwicksound:none",
-                      "cannot load plug-in @: no LV2 plug-in urn:tarnwicksound:none in it that loads on this system" }),
+                      "cannot load plug-in @: no LV2 plug-in urn:tarnwicksound:none in it that loads on this system" },
+        RefusalCase { "MissingClapModule", "none.clap", nullptr, "", "plug-in not found: @" },
+        RefusalCase { "Vst2LibraryAsClapModule", "Krellform.clap",
+                      [] (const juce::File& file) { juce::File (builtVst2()).createSymbolicLink (file, true); }, "",
+                      "cannot load plug-in @: not a CLAP module of a version this host knows" }),
     [] (const auto& instance) { return std::string (instance.param.name); });
 
 TEST (HostedLv2, ScratchFolderIsToldOfAndGoesWithThePluginLeavingTheBundle)

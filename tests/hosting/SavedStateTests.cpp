@@ -22,11 +22,7 @@ namespace
     // What the processor itself saves after restoring the known block.
     juce::MemoryBlock knownState()
     {
-        KrellformAudioProcessor processor;
-        StateBlocks::restore (processor, knownBlock);
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        return state;
+        return StateBlocks::savedAfterRestoring<KrellformAudioProcessor> (knownBlock);
     }
 
     class FormatEnvelope : public testing::TestWithParam<BuiltDeliverable>

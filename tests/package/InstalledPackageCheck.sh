@@ -52,7 +52,8 @@ changes > "$work/changes-before"
 dpkg -i "$deb" > "$work/install.log" || { cat "$work/install.log"; exit 1; }
 
 # The same settings through every route: the build tree's tool and plug-in, and the
-# installed tool with the installed VST3, named and by default, and the installed VST2.
+# installed tool with the installed VST3, named and by default, the installed VST2 and
+# the installed CLAP module.
 settings=(--set drive=12 --set drive2=6 --set filtermode=2 --format float)
 render()
 {
@@ -64,6 +65,7 @@ renders=(
     "installed VST3|--plugin /usr/lib/vst3/Krellform.vst3"
     "installed VST3 by default|"
     "installed VST2|--plugin /usr/lib/vst/Krellform.so"
+    "installed CLAP module|--plugin /usr/lib/clap/Krellform.clap"
 )
 failed=0
 for render in "${renders[@]}"; do

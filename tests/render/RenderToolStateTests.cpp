@@ -16,12 +16,20 @@
 namespace
 {
     // Which deliverable the tool hosts, by format name.
+    juce::String deliverable (const juce::String& name)
+    {
+        if (name == "Clap")
+            return builtClap();
+
+        return name == "Vst3" ? builtVst3() : builtVst2();
+    }
+
     class StateRoundTrip : public testing::TestWithParam<const char*>
     {
     protected:
         juce::String plugin() const
         {
-            return juce::String (GetParam()) == "Vst3" ? builtVst3() : builtVst2();
+            return deliverable (GetParam());
         }
     };
 }
@@ -55,7 +63,7 @@ TEST_P (StateRoundTrip, SavedStateRendersLikeTheSettingsItCameFrom)
     EXPECT_FALSE (defaults == set);
 }
 
-INSTANTIATE_TEST_SUITE_P (Deliverables, StateRoundTrip, testing::Values ("Vst3", "Vst2"),
+INSTANTIATE_TEST_SUITE_P (Deliverables, StateRoundTrip, testing::Values ("Vst3", "Vst2", "Clap"),
                           [] (const auto& param) { return std::string (param.param); });
 
 namespace
@@ -169,7 +177,7 @@ namespace
     struct CrossCase
     {
         const char* name;
-        const char* savedThrough; // "Vst3", "Vst2" or "Block" for the processor's own block
+        const char* savedThrough; // "Vst3", "Vst2", "Clap" or "Block" for the processor's own block
         const char* loadedInto;
     };
 
@@ -181,11 +189,6 @@ namespace
     class StateAcrossFormats : public testing::TestWithParam<CrossCase>
     {
     };
-
-    juce::String deliverable (const juce::String& name)
-    {
-        return name == "Vst3" ? builtVst3() : builtVst2();
-    }
 }
 
 TEST_P (StateAcrossFormats, RendersLikeTheSettingsItHolds)
@@ -227,7 +230,11 @@ INSTANTIATE_TEST_SUITE_P (Formats, StateAcrossFormats,
                           testing::Values (CrossCase { "Vst2IntoVst3", "Vst2", "Vst3" },
                                            CrossCase { "Vst3IntoVst2", "Vst3", "Vst2" },
                                            CrossCase { "BlockIntoVst3", "Block", "Vst3" },
-                                           CrossCase { "BlockIntoVst2", "Block", "Vst2" }),
+                                           CrossCase { "BlockIntoVst2", "Block", "Vst2" },
+                                           CrossCase { "ClapIntoVst3", "Clap", "Vst3" },
+                                           CrossCase { "Vst3IntoClap", "Vst3", "Clap" },
+                                           CrossCase { "Vst2IntoClap", "Vst2", "Clap" },
+                                           CrossCase { "BlockIntoClap", "Block", "Clap" }),
                           [] (const auto& param) { return std::string (param.param.name); });
 
 namespace
@@ -301,8 +308,7 @@ TEST_P (SetValueHeld, IsTheNearestTheParameterReaches)
         { "mix", 66.6 }
     };
 
-    std::vector<juce::String> arguments { "--plugin", juce::String (GetParam()) == "Vst3" ? builtVst3()
-                                                                                          : builtVst2() };
+    std::vector<juce::String> arguments { "--plugin", deliverable (GetParam()) };
 
     for (const auto& [id, value] : settings)
         arguments.insert (arguments.end(), { "--set", juce::String (id) + "=" + juce::String (value) });

@@ -8,6 +8,7 @@
 // The built deliverables, as this build tree made them.
 juce::String builtVst3();
 juce::String builtVst2();
+juce::String builtClap();
 // Only in trees that build the LV2 bundle.
 juce::String builtLv2();
 
@@ -23,5 +24,6 @@ struct BuiltDeliverable
 // Names the case in the test framework's messages.
 void PrintTo (const BuiltDeliverable& deliverable, std::ostream* out);
 
-// Every plug-in format this tree built: the VST3, the VST2 and, where it is built, the LV2.
+// Every plug-in format this tree built: the VST3, the VST2, the CLAP module and, where it
+// is built, the LV2.
 std::vector<BuiltDeliverable> builtPluginFormats();

@@ -22,4 +22,15 @@ namespace StateBlocks
     {
         processor.setStateInformation (block.getData(), (int) block.getSize());
     }
+
+    // What a new processor of this type saves after restoring the block.
+    template <typename Processor>
+    juce::MemoryBlock savedAfterRestoring (const juce::MemoryBlock& block)
+    {
+        Processor processor;
+        restore (processor, block);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
 }

@@ -25,7 +25,7 @@ make_setup()
 {
     local text="$1" stage="$work/stage-$1"
     local files=(VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3 VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3
-        VST2/x64/Krellform.dll VST2/x86/Krellform.dll Application/x64/Krellform.exe Application/x86/Krellform.exe)
+        VST2/x64/Krellform.dll VST2/x86/Krellform.dll CLAP/Krellform.clap Application/x64/Krellform.exe Application/x86/Krellform.exe)
     local file
     for file in "${files[@]}"; do
         mkdir -p "$(dirname "$stage/$file")"

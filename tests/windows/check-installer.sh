@@ -46,13 +46,14 @@ vst3_64="Program Files/Common Files/VST3/Krellform.vst3/Contents/x86_64-win/Krel
 vst3_32="Program Files (x86)/Common Files/VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3"
 vst2_64="Program Files/Common Files/VST2/Krellform.dll"
 vst2_32="VST2Plugins32/Krellform.dll"
+clap_64="Program Files/Common Files/CLAP/Krellform.clap"
 uninstaller="Program Files/Krellform/Uninstall.exe"
 application="Program Files/Krellform/Krellform.exe"
 start_menu_entry="ProgramData/Microsoft/Windows/Start Menu/Programs/Krellform.lnk"
 
 {
     cat "$work/files-before"
-    for path in "$vst3_64" "$vst3_32" "$vst2_64" "$vst2_32" "$uninstaller" "$application" "$start_menu_entry"; do
+    for path in "$vst3_64" "$vst3_32" "$vst2_64" "$vst2_32" "$clap_64" "$uninstaller" "$application" "$start_menu_entry"; do
         folder="$path"
         while [ "$folder" != . ]; do
             echo "./$folder"
@@ -65,7 +66,7 @@ diff "$work/files-expected" "$work/files-installed" || fail "the install did not
 
 for pair in "$vst3_64|VST3/Krellform.vst3/Contents/x86_64-win/Krellform.vst3" \
             "$vst3_32|VST3/Krellform.vst3/Contents/x86-win/Krellform.vst3" \
-            "$vst2_64|VST2/x64/Krellform.dll" "$vst2_32|VST2/x86/Krellform.dll"; do
+            "$vst2_64|VST2/x64/Krellform.dll" "$vst2_32|VST2/x86/Krellform.dll" "$clap_64|CLAP/Krellform.clap"; do
     cmp "$drive_c/${pair%%|*}" "$stage/${pair##*|}" || fail "${pair%%|*} is not the built ${pair##*|}"
     ! objdump -h "$drive_c/${pair%%|*}" | grep -q ' \.debug_' || fail "${pair%%|*} has debug sections"
 done
@@ -107,7 +108,7 @@ holder_pid=$!
 for _ in $(seq 300); do [ -e "$work/held" ] && break; sleep 0.1; done
 [ -e "$work/held" ] || fail "the holder did not load the library"
 # Status-change times: a rewrite with the same bytes and file times still shows.
-installed_files=("$drive_c/$vst3_64" "$drive_c/$vst3_32" "$drive_c/$vst2_64" "$drive_c/$vst2_32" "$drive_c/$uninstaller")
+installed_files=("$drive_c/$vst3_64" "$drive_c/$vst3_32" "$drive_c/$vst2_64" "$drive_c/$vst2_32" "$drive_c/$clap_64" "$drive_c/$uninstaller")
 stat -c '%n %z' "${installed_files[@]}" > "$work/installed-before-blocked-install"
 set +e
 run_windows "$setup" /S
