@@ -1,5 +1,5 @@
 // ns per sample of processBlock, stereo at 48 kHz with both drives engaged, for each
-// filter mode and block size; beside it the first scalar chain on the same settings, the
+// filter mode and block size, and of the high quality at 512 frames; beside it the first scalar chain on the same settings, the
 // same per-sample arithmetic as one plain loop, and the floor: the two tone filters'
 // recursions of both channels alone, which no form of the chain can skip, both as plain
 // scalar code and as the chain runs them, in one four-lane vector. Every case streams
@@ -28,12 +28,13 @@ namespace
         *processor.filterModeParam = filterMode;
     }
 
-    void processBlock (benchmark::State& state)
+    void processBlockIn (benchmark::State& state, Quality quality)
     {
         const auto blockSize = static_cast<int> (state.range (1));
 
         KrellformAudioProcessor processor;
         engageBothDrives (processor, static_cast<int> (state.range (0)));
+        processor.setQuality (quality);
         processor.prepareToPlay (sampleRate, blockSize);
 
         StreamedInput input (benchInputOf (state, 2), 2);
@@ -48,6 +49,17 @@ namespace
         }
 
         setSamplesProcessed (state, blockSize);
+    }
+
+    void processBlock (benchmark::State& state)
+    {
+        processBlockIn (state, Quality::legacy);
+    }
+
+    // The anti-aliased chain, beside the legacy one at 512 frames.
+    void highQualityProcessBlock (benchmark::State& state)
+    {
+        processBlockIn (state, Quality::high);
     }
 
     void referenceChain (benchmark::State& state)
@@ -313,9 +325,15 @@ namespace
     {
         casesOf (benchmark, { 32, 512, 4096 }, true);
     }
+
+    void modesAt512 (benchmark::internal::Benchmark* benchmark)
+    {
+        casesOf (benchmark, { 512 });
+    }
 }
 
 BENCHMARK (processBlock)->Apply (blockSizesAndModes);
+BENCHMARK (highQualityProcessBlock)->Apply (modesAt512);
 BENCHMARK (referenceChain)->Apply (blockSizesAndModes);
 BENCHMARK (scalarFloorKernel)->Apply (legacyBlockSizes);
 BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes);

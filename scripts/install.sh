@@ -35,6 +35,8 @@ echo "  CLAP: $clap_dir/Krellform.clap"
 # The main job: the render tool hosting the plug-in just installed.
 cmake --build "$build" --target krellform-render --parallel "$(krellform_jobs)"
 demo="$root/build/krellform-demo.wav"
+# The demonstration never replaces a file: an earlier install's goes first.
+rm -f "$demo"
 echo
 "$build/tools/render/krellform-render" --plugin "$vst3_dir/Krellform.vst3" --set drive=12 --set drive2=6 "$demo"
 echo

@@ -1,6 +1,10 @@
 #include "FileIdentity.h"
 
+#include <climits>
+#include <cstdlib>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -10,12 +14,31 @@ namespace
 
 juce::File resolveLinks (const juce::File& file)
 {
-    auto resolved = file;
+    auto path = file.getFullPathName().toStdString();
 
-    for (int step = 0; step < longestLinkChain && resolved.isSymbolicLink(); ++step)
-        resolved = resolved.getLinkedTarget();
+    for (int step = 0; step < longestLinkChain; ++step)
+    {
+        char target[PATH_MAX];
+        const auto length = readlink (path.c_str(), target, sizeof (target));
 
-    return resolved;
+        if (length <= 0 || static_cast<size_t> (length) == sizeof (target))
+            break;
+
+        const std::string linked (target, static_cast<size_t> (length));
+        path = linked.front() == '/' ? linked : path.substr (0, path.rfind ('/') + 1) + linked;
+    }
+
+    // A link's text may hold ".." after another link, which only the system resolves
+    // rightly: the folder is taken as it does, the name as the last link gives it.
+    const auto slash = path.rfind ('/');
+    char folder[PATH_MAX];
+
+    if (slash == std::string::npos || realpath (slash == 0 ? "/" : path.substr (0, slash).c_str(), folder) == nullptr)
+        return juce::File (juce::String::fromUTF8 (path.c_str()));
+
+    const std::string folderPath = folder;
+    const auto joined = (folderPath == "/" ? "" : folderPath) + path.substr (slash);
+    return juce::File (juce::String::fromUTF8 (joined.c_str()));
 }
 
 bool FileIdentity::operator== (const FileIdentity& other) const

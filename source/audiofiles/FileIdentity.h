@@ -5,8 +5,9 @@
 #include <optional>
 #include <sys/types.h>
 
-// Where a path really leads: symbolic links at its end followed, so that two names of
-// one file (links, hard links, "..") compare equal.
+// Where a path really leads: symbolic links at its end followed, and the folder as the
+// system resolves it, so that two names of one file (links, hard links, "..") compare
+// equal and a file written through a link lands where the link points.
 juce::File resolveLinks (const juce::File& file);
 
 // The file a path names, by device and inode; for a file that does not exist yet, its

@@ -24,12 +24,19 @@ namespace
         return *paths;
     }
 
+    // What kill sends to end a process, as opposed to the faults (SIGSEGV, SIGBUS, SIGFPE,
+    // SIGILL, SIGTRAP, SIGSYS, SIGABRT) that the code meets itself and that cannot wait
+    // for another thread. SIGPIPE and SIGXFSZ are ignored instead.
     sigset_t interruptions()
     {
         sigset_t signals;
         sigemptyset (&signals);
 
-        for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        for (const auto signalNumber : { SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                         SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR })
+            sigaddset (&signals, signalNumber);
+
+        for (auto signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
             sigaddset (&signals, signalNumber);
 
         return signals;

@@ -45,7 +45,7 @@ void OutputFile::writeBytes (const void* data, size_t size)
     }
 }
 
-void OutputFile::commit()
+void OutputFile::finish()
 {
     jassert (framesWritten == framesExpected && encoded.empty());
 
@@ -53,7 +53,6 @@ void OutputFile::commit()
     if (sampleBytesWritten % 2 != 0)
         writeBytes ("", 1);
 
-    // Closing the stream closes the file.
     stream.reset();
-    staged.commit();
+    staged.throwIfFailed();
 }

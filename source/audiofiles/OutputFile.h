@@ -8,10 +8,10 @@
 
 #include <vector>
 
-// The WAV file being rendered, staged until commit(): a failed or interrupted run leaves
-// no partial output, and an older file of the same name stays as it was. Its length is
-// known from the start, so it is written front to back without going back, as a pipe
-// needs.
+// The WAV file being rendered, staged until the run's outputs are committed together: a
+// failed or interrupted run leaves no partial output, and an older file of the same name
+// stays as it was. Its length is known from the start, so it is written front to back
+// without going back, as a pipe needs.
 class OutputFile
 {
 public:
@@ -21,8 +21,13 @@ public:
 
     void write (const juce::AudioBuffer<float>& audio, int numFrames);
 
-    // Call once numFrames frames are written.
-    void commit();
+    // Call once numFrames frames are written; then the file is ready to be committed.
+    void finish();
+
+    StagedFile& getStaged()
+    {
+        return staged;
+    }
 
 private:
     // The encoded blocks go out a megabyte at a time: one system call per block of 512

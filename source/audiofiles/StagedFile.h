@@ -3,13 +3,18 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
-// A file that appears complete or not at all. It is written to a temporary file beside
-// the real file (after following links), which commit() renames over it. A pipe, a
-// socket or a device (a FIFO, /dev/stdout, a shell's >(command), /dev/null) is not
-// replaced: it is written into directly, as the bytes come; a terminal is refused.
-// Every write, seek and close is checked; the temporary file goes when the object does,
-// when commit() fails and when the run is interrupted.
+// A file that appears complete or not at all, and together with the run's other outputs.
+// It is written as an unnamed file in the folder of the real file (after following
+// links), which is given its name only once it is complete and on the disk: no death of
+// the process, SIGKILL and a power cut included, leaves a partial file under any name.
+// Where the file system has no unnamed files, it is written under a hidden temporary
+// name beside the real file instead, which goes when the object does, when the commit
+// fails and on every signal that ends the run.
+// A pipe, a socket or a device (a FIFO, /dev/stdout, a shell's >(command), /dev/null)
+// is not replaced: it is written into directly, as the bytes come; a terminal is
+// refused. Every write, seek, sync and close is checked.
 class StagedFile
 {
 public:
@@ -17,15 +22,17 @@ public:
     explicit StagedFile (const juce::File& target);
     ~StagedFile();
 
-    // The stream into the file; call once. It may outlive nothing: destroy it (and
-    // whatever owns it) before commit().
+    // The stream into the file; call once, and destroy the stream (and whatever owns
+    // it) before the commit.
     std::unique_ptr<juce::OutputStream> openStream();
 
     // Throws RenderError with the first failure of any write, seek or close so far.
     void throwIfFailed() const;
 
-    // Checks, then moves the finished file into place; throws RenderError on failure.
-    void commit();
+    // Checks every file, then moves them all into place, or none: a failure puts back
+    // what was there before and throws RenderError naming the file. A signal that ends
+    // the run waits until it is done.
+    static void commitTogether (const std::vector<StagedFile*>& files);
 
     struct WriteStatus
     {
@@ -34,8 +41,15 @@ public:
     };
 
 private:
-    // The temporary file stays empty for a target written directly.
-    juce::File target, real, temporary;
+    class Placing;
+
+    bool isStream() const;
+    void sync() const;
+
+    juce::File target, real;
+    // The hidden name, only where the file system has no unnamed files.
+    juce::File temporary;
+    bool unnamed = false;
     bool committed = false;
     int descriptor = -1;
     WriteStatus status;

@@ -227,6 +227,17 @@ void HostedPlugin::loadProcessorBlock (const juce::MemoryBlock& processorBlock)
     exchangeParameterMessages();
     instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     exchangeParameterMessages();
+
+    // A state can change the plug-in's latency. VST3 and VST2 plug-ins tell their host so
+    // through a message loop, a VST3 one from a message thread of its own, which reaches
+    // this host only if it runs its loop; prepared again, the host asks the plug-in
+    // itself. (The LV2 host reads the latency from the plug-in's port, the CLAP host
+    // answers the plug-in's restart request between blocks.)
+    if (description.pluginFormatName == "VST3" || description.pluginFormatName == "VST")
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (instance->getSampleRate(), instance->getBlockSize());
+    }
 }
 
 juce::MemoryBlock HostedPlugin::saveState()

@@ -1,6 +1,7 @@
 #include "SavedState.h"
 
 #include "HostingError.h"
+#include "QualityInState.h"
 #include "StateBlockLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -306,4 +307,21 @@ juce::MemoryBlock withProcessorBlock (const juce::MemoryBlock& hostState, const 
     }
 
     throw HostingError ("the hosted plug-in's own state has a form this tool does not know");
+}
+
+juce::MemoryBlock withQuality (const juce::MemoryBlock& processorBlock, Quality quality)
+{
+    try
+    {
+        size_t blockSize = 0;
+        const auto root = parse (textOfBlock (checkedProcessorBlock (processorBlock), blockSize));
+        QualityInState::write (quality, *root->getChildByName ("settings"));
+        const auto block = StateBlockLayout::around (
+            root->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString());
+        return { block.data(), block.size() };
+    }
+    catch (const NotAState& notAState)
+    {
+        throw HostingError ("cannot set the quality in the plug-in's state: " + notAState.reason);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quality.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -23,3 +25,6 @@ std::optional<double> settingIn (const juce::MemoryBlock& saved, const juce::Str
 // The hosted plug-in's own state with its processor block replaced by this one, ready
 // for setStateInformation. Throws HostingError if the host state is none of the above.
 juce::MemoryBlock withProcessorBlock (const juce::MemoryBlock& hostState, const juce::MemoryBlock& processorBlock);
+
+// The processor's block with its quality set. Throws HostingError if it is not a whole block.
+juce::MemoryBlock withQuality (const juce::MemoryBlock& processorBlock, Quality quality);

@@ -70,7 +70,18 @@ void KrellformAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    chain.process (buffer, getTotalNumInputChannels(), takeBlockSettings());
+    chain.process (buffer, getTotalNumInputChannels(), takeBlockSettings(), quality.load (std::memory_order_relaxed));
+}
+
+void KrellformAudioProcessor::setQuality (Quality newQuality)
+{
+    quality.store (newQuality, std::memory_order_relaxed);
+    setLatencySamples (newQuality == Quality::high ? HighQualityChain::latencySamples : 0);
+}
+
+Quality KrellformAudioProcessor::getQuality() const noexcept
+{
+    return quality.load (std::memory_order_relaxed);
 }
 
 // The parameters as the chain takes them: fractions, linear gains and a filter mode.
@@ -144,12 +155,13 @@ void KrellformAudioProcessor::changeProgramName (int, const juce::String&)
 
 void KrellformAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateFormat::save (*this, destData);
+    StateFormat::save (*this, getQuality(), destData);
 }
 
 void KrellformAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    StateFormat::restore (*this, data, sizeInBytes);
+    if (const auto restored = StateFormat::restore (*this, data, sizeInBytes))
+        setQuality (*restored);
 }
 
 // Mono to mono or stereo to stereo. A missing or disabled bus is the empty set, which

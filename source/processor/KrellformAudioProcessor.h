@@ -4,7 +4,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "CachedGain.h"
+#include "Quality.h"
 #include "SignalChain.h"
+#include "SwitchedChain.h"
+
+#include <atomic>
 
 class KrellformAudioProcessor : public juce::AudioProcessor
 {
@@ -38,6 +42,11 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Not a host parameter: it is kept in the state, and hosts hear of it as a change of
+    // latency. Any thread but the audio thread; the next block fades to it.
+    void setQuality (Quality quality);
+    Quality getQuality() const noexcept;
+
     // Owned by the base through addParameter; valid for the processor's whole life.
     juce::AudioParameterFloat* mixParam = nullptr;
     juce::AudioParameterFloat* gainInParam = nullptr;
@@ -52,7 +61,8 @@ public:
 private:
     SignalChain::Settings takeBlockSettings();
 
-    SignalChain chain;
+    SwitchedChain chain;
+    std::atomic<Quality> quality { Quality::legacy };
     CachedGain inputGain, outputGain, hardClipGain, softClipGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessor)

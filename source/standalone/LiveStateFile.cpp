@@ -1,16 +1,15 @@
 #include "LiveStateFile.h"
 
+#include "BoundedFileRead.h"
 #include "SavedState.h"
 
 juce::Result readLiveState (const juce::File& file, juce::MemoryBlock& block)
 {
-    if (!file.existsAsFile())
-        return juce::Result::fail ("state file not found: " + file.getFullPathName());
-
     juce::MemoryBlock saved;
+    const auto read = readBoundedFile (file, "state file", largestStateFileBytes, saved);
 
-    if (!file.loadFileAsData (saved))
-        return juce::Result::fail ("cannot read state file " + file.getFullPathName());
+    if (read.failed())
+        return read;
 
     try
     {

@@ -91,6 +91,9 @@ public:
         if (state.getSize() > 0)
             processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
+        if (parsed.options.quality)
+            processor.setQuality (*parsed.options.quality);
+
         live.inputMuted = settings.inputMuted;
         live.monoInput = settings.monoInput;
         startAudio();
@@ -98,7 +101,8 @@ public:
         window = std::make_unique<StandaloneWindow> (
             processor, live, deviceManager,
             StandaloneWindow::Actions { [this] { askToSaveState(); }, [this] { askToLoadState(); },
-                                        [this] { systemRequestedQuit(); } });
+                                        [this] { systemRequestedQuit(); }, [this] { return processor.getQuality(); },
+                                        [this] (Quality quality) { processor.setQuality (quality); } });
 
         window->showProblem (audio.problem());
 

@@ -1,11 +1,17 @@
 #include "StandaloneCommandLine.h"
 
-const char* const standaloneUsage = "usage: krellform [--state FILE] [--settings FILE]\n"
+#include "CommandLinePath.h"
+
+const char* const standaloneUsage = "usage: krellform [--state FILE] [--quality legacy|high] [--settings FILE]\n"
                                     "\n"
                                     "Plays audio input live through Krellform.\n"
                                     "\n"
                                     "  --state FILE     start with the sound saved in FILE (a state saved from this\n"
                                     "                   window, by krellform-render --save-state, or by a host)\n"
+                                    "  --quality legacy|high\n"
+                                    "                   play in this quality (after --state): legacy, the sound\n"
+                                    "                   it always had, or high, its drives anti-aliased, a little\n"
+                                    "                   later; kept with the last sound\n"
                                     "  --settings FILE  keep the audio set-up and the last sound in FILE instead of\n"
                                     "                   the user's settings file\n"
                                     "  --version        print the version and exit\n"
@@ -31,7 +37,7 @@ ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments
                 return std::nullopt;
             }
 
-            return juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+            return fileFromCommandLine (arguments[++i], parsed.error);
         };
 
         if (argument == "--help" || argument == "-h")
@@ -42,6 +48,15 @@ ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments
             options.stateFile = fileAfter();
         else if (argument == "--settings")
             options.settingsFile = fileAfter();
+        else if (argument == "--quality")
+        {
+            const auto value = i + 1 < arguments.size() ? arguments[++i] : juce::String();
+
+            if (value == "legacy" || value == "high")
+                options.quality = value == "high" ? Quality::high : Quality::legacy;
+            else
+                parsed.error = "--quality expects legacy or high";
+        }
         else
             parsed.error = "unknown argument '" + argument + "'";
 

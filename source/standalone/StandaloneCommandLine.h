@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quality.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -8,6 +10,7 @@ struct StandaloneCommandLine
 {
     std::optional<juce::File> stateFile;
     std::optional<juce::File> settingsFile;
+    std::optional<Quality> quality;
     bool showHelp = false;
     bool showVersion = false;
 };
@@ -19,7 +22,7 @@ struct ParsedCommandLine
     juce::String error;
 };
 
-// Relative paths are taken from the working directory.
+// Paths mean what the system makes of them (see fileFromCommandLine).
 ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments);
 
 extern const char* const standaloneUsage;

@@ -50,11 +50,11 @@ namespace
     };
 }
 
-class StandaloneWindow::Content : public juce::Component
+class StandaloneWindow::Content : public juce::Component, private juce::Timer
 {
 public:
     Content (juce::AudioProcessor& processor, LiveProcessing& liveProcessing, StandaloneWindow& owner)
-        : live (liveProcessing), editor (processor.createEditorIfNeeded())
+        : live (liveProcessing), quality (owner.windowActions.quality), editor (processor.createEditorIfNeeded())
     {
         audioSettings.onClick = [&owner] { owner.showAudioSettings(); };
         saveState.onClick = [&owner] { owner.windowActions.saveState(); };
@@ -69,11 +69,19 @@ public:
         blocks.setJustificationType (juce::Justification::centred);
         blocks.setColour (juce::Label::textColourId, juce::Colours::lightgrey);
 
+        highQuality.onClick = [this, &owner] {
+            owner.windowActions.setQuality (highQuality.getToggleState() ? Quality::high : Quality::legacy);
+        };
+        showQuality();
+        // A loaded state brings its own quality.
+        startTimer (250);
+
         monoInput.setTooltip ("Feed the first input to both channels");
+        highQuality.setTooltip ("High quality: the drives anti-aliased, 54 samples later; off is the legacy sound");
         muteInput.setTooltip ("Silence the input, against feedback from a microphone near the speakers");
 
         for (auto* control : std::initializer_list<juce::Component*> { &audioSettings, &saveState, &loadState,
-                                                                       &monoInput, &muteInput, &blocks })
+                                                                       &monoInput, &muteInput, &highQuality, &blocks })
             addAndMakeVisible (control);
 
         addChildComponent (problem);
@@ -127,7 +135,7 @@ public:
         layOutEvenly (buttons, { &audioSettings, &saveState, &loadState });
         bar.removeFromTop (barMargin);
         blocks.setBounds (bar.removeFromBottom (blocksRowHeight));
-        layOutEvenly (bar, { &monoInput, &muteInput });
+        layOutEvenly (bar, { &monoInput, &muteInput, &highQuality });
         editor->setTopLeftPosition (area.getTopLeft());
     }
 
@@ -135,6 +143,16 @@ private:
     int problemRoom() const
     {
         return problem.heightFor (getWidth());
+    }
+
+    void timerCallback() override
+    {
+        showQuality();
+    }
+
+    void showQuality()
+    {
+        highQuality.setToggleState (quality() == Quality::high, juce::dontSendNotification);
     }
 
     static int barHeight()
@@ -151,8 +169,9 @@ private:
     }
 
     LiveProcessing& live;
+    const std::function<Quality()>& quality;
     juce::TextButton audioSettings { "Audio..." }, saveState { "Save state..." }, loadState { "Load state..." };
-    juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" };
+    juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" }, highQuality { "Anti-alias" };
     juce::Label blocks;
     ProblemLine problem;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

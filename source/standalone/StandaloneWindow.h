@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LiveProcessing.h"
+#include "Quality.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +9,8 @@
 #include <functional>
 
 // The plug-in's editor in a window of its own, under a bar with what the plug-in's host
-// would otherwise offer: the audio device, saving and loading the sound, and the input.
+// would otherwise offer: the audio device, saving and loading the sound, the input, and
+// the quality.
 class StandaloneWindow : public juce::DocumentWindow, private juce::FocusChangeListener, private juce::ChangeListener
 {
 public:
@@ -17,6 +19,9 @@ public:
         std::function<void()> saveState;
         std::function<void()> loadState;
         std::function<void()> quit;
+        // The processor's quality, which is no parameter the editor shows.
+        std::function<Quality()> quality;
+        std::function<void (Quality)> setQuality;
     };
 
     StandaloneWindow (juce::AudioProcessor& processor, LiveProcessing& live, juce::AudioDeviceManager& devices,

@@ -2,6 +2,7 @@
 
 #include "FloatRestore.h"
 #include "ParameterTable.h"
+#include "QualityInState.h"
 #include "StateText.h"
 #include "XmlStateBlock.h"
 
@@ -75,7 +76,7 @@ namespace
     }
 }
 
-void StateFormat::save (const juce::AudioProcessor& processor, juce::MemoryBlock& destination)
+void StateFormat::save (const juce::AudioProcessor& processor, Quality quality, juce::MemoryBlock& destination)
 {
     juce::XmlElement root ("root");
     root.createNewChildElement ("version")->addTextElement (stateFormatVersion);
@@ -90,20 +91,22 @@ void StateFormat::save (const juce::AudioProcessor& processor, juce::MemoryBlock
             saveInt (settings, intParameter (processor, index));
     }
 
+    QualityInState::write (quality, settings);
+
     XmlStateBlock::write (root, destination);
 }
 
-void StateFormat::restore (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
+std::optional<Quality> StateFormat::restore (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
 {
     const auto document = XmlStateBlock::read (data, sizeInBytes);
 
     if (document == nullptr)
-        return;
+        return std::nullopt;
 
     const auto* settings = findSettings (*document);
 
     if (settings == nullptr)
-        return;
+        return std::nullopt;
 
     for (int index = 0; index < numParameters; ++index)
     {
@@ -116,4 +119,6 @@ void StateFormat::restore (juce::AudioProcessor& processor, const void* data, in
         if (index == ParameterIndex::gainOut)
             applyLegacyGain (processor, *settings);
     }
+
+    return QualityInState::read (*settings);
 }

@@ -124,3 +124,35 @@ TEST (ResponsePlot, SpectraOnlyWithARender)
     EXPECT_GT (withoutSpectra.transfer.well.getHeight(), picture.transfer.well.getHeight());
     EXPECT_GT (withoutSpectra.transfer.well.getBottom(), picture.spectra->well.getY());
 }
+
+// The harmonics stand as stems in their colour, the aliases are a line in another, and
+// the chart sits beside the render's spectra when there are both.
+TEST (ResponsePlot, HarmonicsAndAliasesInTheirOwnColours)
+{
+    for (auto withSpectra : { false, true })
+    {
+        auto content = knownNumbers (withSpectra);
+        ResponseMeasurement::Aliasing aliasing { {}, -28.0 };
+
+        for (double frequency = 5.0; frequency <= 24000.0; frequency += 5.0)
+        {
+            const auto harmonic = std::fmod (frequency, 5000.0) == 0.0;
+            const auto level = harmonic ? -12.0 : std::abs (frequency - 3000.0) < 3.0 ? -40.0
+                                                                                      : -150.0;
+            aliasing.bands.push_back ({ frequency, level, harmonic });
+        }
+
+        content.aliasing = aliasing;
+        const auto picture = draw (content);
+        ASSERT_TRUE (picture.aliases.has_value());
+        const auto& chart = *picture.aliases;
+
+        EXPECT_TRUE (colourNear (picture.image, chart.pointAt (5000.0, -60.0), harmonicColour()));
+        EXPECT_TRUE (colourNear (picture.image, chart.pointAt (3000.0, -40.0), aliasColour()));
+        EXPECT_FALSE (colourNear (picture.image, chart.pointAt (3000.0, -80.0), harmonicColour()));
+        EXPECT_FALSE (colourNear (picture.image, chart.pointAt (5000.0, 0.0), harmonicColour()));
+
+        if (withSpectra)
+            EXPECT_LT (chart.well.getRight(), picture.spectra->well.getX());
+    }
+}

@@ -30,8 +30,8 @@ TEST (RealtimeSafety, GuardCountsAllocationsAndLocks)
 }
 #endif
 
-// A long run with the host doing everything it may: random parameter changes between
-// blocks, random block sizes from 0 to well above the prepared size, mono and stereo,
+// A long run with the host doing everything it may: random parameter and quality changes
+// between blocks, random block sizes from 0 to well above the prepared size, mono and stereo,
 // and re-preparation at another rate.
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 {
@@ -65,6 +65,11 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
             if (integer (0, 4) == 0)
                 *p.toneParam = 0;
             *p.filterModeParam = integer (0, 2);
+
+            // Quality changes while playing, so that both chains and the fades between
+            // them run under the guard.
+            if (integer (0, 7) == 0)
+                p.setQuality (integer (0, 1) == 0 ? Quality::legacy : Quality::high);
 
             const auto blockSize = integer (0, 2 * preparedSize + 17);
             const auto input = TestSignals::noise (numChannels, blockSize, 1.5f, (unsigned) blockIndex);

@@ -19,11 +19,6 @@ namespace
         const char* message;
     };
 
-    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-    {
-        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-    }
-
     void PrintTo (const ErrorCase& testCase, std::ostream* out)
     {
         *out << testCase.name;
@@ -47,12 +42,12 @@ TEST_P (RenderToolRejects, WithMessageAndWithoutOutput)
     std::vector<juce::String> arguments;
 
     for (const auto& argument : testCase.arguments)
-        arguments.push_back (argument == vst2Plugin ? builtVst2() : inScratch (argument, scratch));
+        arguments.push_back (argument == vst2Plugin ? builtVst2() : scratch.expanded (argument));
 
     const auto result = runRenderTool (arguments);
 
     EXPECT_EQ (result.exitCode, testCase.exitCode) << result.output;
-    const auto message = inScratch (testCase.message, scratch).toStdString();
+    const auto message = scratch.expanded (testCase.message).toStdString();
     EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
     EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "folder", "in.wav", "notes.wav" }));
 }
@@ -82,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P (
         // Fails after the audio is rendered: the finished output must still not appear.
         ErrorCase { "StateUnwritable", { "--save-state", "@/no/such/x.state", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/x.state: there is no folder @/no/such" },
         ErrorCase { "MissingState", { "--state", "@/none.state", "@/in.wav", "@/out.wav" }, 1, "state file not found: @/none.state" },
+        ErrorCase { "UnknownQuality", { "--quality", "best", "@/in.wav", "@/out.wav" }, 2, "unknown quality 'best' (use legacy or high)" },
         ErrorCase { "UnknownFormat", { "--format", "32", "@/in.wav", "@/out.wav" }, 2, "unknown output format '32' (use 16, 24 or float)" },
         ErrorCase { "DitherOfFloats", { "--dither", "--format", "float", "@/in.wav", "@/out.wav" }, 2, "--dither is for integer output" },
         ErrorCase { "BlockSizeZero", { "--block", "0", "@/in.wav", "@/out.wav" }, 2, "block size '0' is not a whole number from 1 to 65536" },
@@ -89,7 +85,6 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "UnknownOption", { "--fast", "@/in.wav", "@/out.wav" }, 2, "unknown option '--fast'" },
         ErrorCase { "NoFiles", {}, 2, "no output file given" },
         ErrorCase { "InfoWithOutputOnly", { "--info", "@/out.wav" }, 2, "--info renders only from an input file" },
-        ErrorCase { "InfoSavingStateWithoutRender", { "--info", "--save-state", "@/x.state" }, 2, "--save-state with --info needs a render" },
         ErrorCase { "TooManyFiles", { "@/in.wav", "@/out.wav", "@/more.wav" }, 2, "too many files: '@/more.wav'" }),
     [] (const auto& param) { return std::string (param.param.name); });
 
@@ -99,7 +94,6 @@ INSTANTIATE_TEST_SUITE_P (
     BadPlot, RenderToolRejects,
     testing::Values (
         ErrorCase { "PlotWithoutFile", { "--plot" }, 2, "--plot needs a value" },
-        ErrorCase { "PlotSavingStateWithoutRender", { "--plot", "@/p.png", "--save-state", "@/x.state" }, 2, "--save-state with --plot needs a render" },
         ErrorCase { "PlotFolderMissing", { "--plot", "@/no/such/p.png", "@/in.wav", "@/out.wav" }, 1, "cannot write @/no/such/p.png: there is no folder @/no/such" },
         ErrorCase { "PlotIsAFolder", { "--plot", "@/folder" }, 1, "cannot write @/folder: it is a directory" }),
     [] (const auto& param) { return std::string (param.param.name); });

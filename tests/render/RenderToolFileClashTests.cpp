@@ -29,11 +29,6 @@ namespace
     class RenderToolRefusesClash : public testing::TestWithParam<ClashCase>
     {
     };
-
-    juce::String inScratch (const juce::String& text, const ScratchFolder& scratch)
-    {
-        return text.replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
-    }
 }
 
 TEST_P (RenderToolRefusesClash, BeforeTouchingAnything)
@@ -53,12 +48,12 @@ TEST_P (RenderToolRefusesClash, BeforeTouchingAnything)
     std::vector<juce::String> arguments;
 
     for (const auto& argument : testCase.arguments)
-        arguments.push_back (inScratch (argument, scratch));
+        arguments.push_back (scratch.expanded (argument));
 
     const auto result = runRenderTool (arguments);
 
     EXPECT_EQ (result.exitCode, 2) << result.output;
-    const auto message = inScratch (testCase.message, scratch).toStdString();
+    const auto message = scratch.expanded (testCase.message).toStdString();
     EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
     EXPECT_TRUE (scratch.snapshot() == before);
 }
@@ -75,7 +70,18 @@ INSTANTIATE_TEST_SUITE_P (
         ClashCase { "SavedStateOverNewOutput", { "--save-state", "@/outlink/new.wav", "@/in.wav", "@/out/new.wav" }, "the state output would overwrite the output file @/out/new.wav" },
         ClashCase { "SavedStateOverLoadedState", { "--state", "@/settings.state", "--save-state", "@/statelink", "@/in.wav", "@/new.wav" }, "the state output would overwrite the state file @/settings.state" },
         ClashCase { "OutputOverLoadedState", { "--state", "@/statelink", "@/in.wav", "@/settings.state" }, "the output file would overwrite the state file @/statelink" },
-        ClashCase { "DemonstrationOutputOverLoadedState", { "--state", "@/settings.state", "@/statelink" }, "the output file would overwrite the state file @/settings.state" }),
+        ClashCase { "DemonstrationOutputOverLoadedState", { "--state", "@/settings.state", "@/statelink" }, "refusing to replace @/statelink with the demonstration signal" }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+// A single name is the demonstration's output, and a user who forgot the output's name
+// gave the recording: an existing file, by whatever name, is never replaced by it.
+INSTANTIATE_TEST_SUITE_P (
+    DemonstrationOverAFile, RenderToolRefusesClash,
+    testing::Values (
+        ClashCase { "Recording", { "@/in.wav" }, "refusing to replace @/in.wav with the demonstration signal. To render it: krellform-render [options] @/in.wav OUTPUT.wav; for the demonstration, name a file that does not exist yet: krellform-render [options] NEW.wav" },
+        ClashCase { "ThroughLink", { "@/inlink.wav" }, "refusing to replace @/inlink.wav with the demonstration signal" },
+        ClashCase { "ThroughLinkedFolder", { "--set", "drive=12", "@/outlink/old.wav" }, "refusing to replace @/outlink/old.wav with the demonstration signal" },
+        ClashCase { "WithPlotAndState", { "--plot", "@/new.png", "--save-state", "@/new.state", "@/in.hard" }, "refusing to replace @/in.hard with the demonstration signal" }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 // The picture under other names for the files it would write over.

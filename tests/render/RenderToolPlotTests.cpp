@@ -1,5 +1,6 @@
 // --plot run as a user runs it: the picture of the hosted plug-in's settings through every
-// format, with a render's spectra beside an unchanged render, and nothing left behind when
+// format, with the aliasing of a 5 kHz tone, with a render's spectra beside an unchanged
+// render, and nothing left behind when
 // it cannot be made (the command-line errors are among the tool's others).
 
 #include "BuiltPlugins.h"
@@ -33,6 +34,8 @@ namespace
         for (double frequency = 20.0; frequency < 0.495 * 48000.0; frequency *= 1.03)
             content.response.push_back ({ frequency, { 0.0, 0.0 } });
 
+        // The tool always measures the aliasing, which takes room below the two charts.
+        content.aliasing.emplace();
         return content;
     }
 

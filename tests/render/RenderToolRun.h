@@ -66,6 +66,11 @@ public:
     {
         return file (name).getFullPathName();
     }
+    // The text with every "@" standing for the folder, as the tests' tables write paths.
+    juce::String expanded (const juce::String& text) const
+    {
+        return text.replace ("@", folder.getFullPathName());
+    }
     juce::StringArray fileNames() const;
 
     // Every entry below the folder, by relative path: a file's bytes, a link's target,

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -65,6 +67,155 @@ TEST_P (StateRoundTrip, SavedStateRendersLikeTheSettingsItCameFrom)
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, StateRoundTrip, testing::Values ("Vst3", "Vst2", "Clap"),
                           [] (const auto& param) { return std::string (param.param); });
+
+namespace
+{
+    // Other outputs beside the state, without a render; "@" is the scratch folder.
+    struct StateAloneCase
+    {
+        const char* name;
+        std::vector<juce::String> arguments;
+        juce::StringArray filesWritten;
+    };
+
+    void PrintTo (const StateAloneCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class StateWithoutRender : public testing::TestWithParam<StateAloneCase>
+    {
+    };
+}
+
+// The state the settings make, saved without rendering anything, is the one a render
+// with them saves.
+TEST_P (StateWithoutRender, IsTheStateARenderSaves)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.8f), 48000.0, 24);
+    const std::vector<juce::String> settings { "--set", "drive=18", "--set", "filtermode=1", "--set", "mix=40" };
+
+    auto rendering = settings;
+    rendering.insert (rendering.end(), { "--save-state", scratch.path ("rendered.state"), scratch.path ("in.wav"),
+                                         scratch.path ("out.wav") });
+    ASSERT_EQ (runRenderTool (rendering).exitCode, 0);
+    scratch.file ("out.wav").deleteFile();
+
+    auto alone = settings;
+    alone.insert (alone.end(), { "--save-state", scratch.path ("alone.state") });
+
+    for (const auto& argument : testCase.arguments)
+        alone.push_back (scratch.expanded (argument));
+
+    const auto result = runRenderTool (alone);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_NE (result.output.find ("Wrote " + scratch.path ("alone.state").toStdString()), std::string::npos)
+        << result.output;
+
+    juce::MemoryBlock rendered, saved;
+    ASSERT_TRUE (scratch.file ("rendered.state").loadFileAsData (rendered));
+    ASSERT_TRUE (scratch.file ("alone.state").loadFileAsData (saved));
+    EXPECT_TRUE (saved == rendered);
+
+    auto expected = testCase.filesWritten;
+    expected.addArray ({ "alone.state", "in.wav", "rendered.state" });
+    expected.sort (false);
+    EXPECT_EQ (scratch.fileNames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Outputs, StateWithoutRender,
+    testing::Values (StateAloneCase { "Alone", {}, {} },
+                     StateAloneCase { "WithInfo", { "--info" }, {} },
+                     StateAloneCase { "WithPlot", { "--plot", "@/p.png" }, { "p.png" } },
+                     // A state saved through a host's format comes back as the bare block.
+                     StateAloneCase { "FromLoadedState", { "--state", "@/rendered.state" }, {} }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+    // What --state names, made in the scratch folder ("@"); the state file is read whole,
+    // so anything that is not a regular file of a state's size is refused before it is
+    // read, and none of them may make the tool wait.
+    struct StateFileKindCase
+    {
+        const char* name;
+        juce::String (*make) (const ScratchFolder& scratch);
+        const char* message;
+    };
+
+    void PrintTo (const StateFileKindCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolRefusesStateFile : public testing::TestWithParam<StateFileKindCase>
+    {
+    };
+
+    juce::String sparseFile (const ScratchFolder& scratch, juce::int64 size)
+    {
+        const auto path = scratch.path ("big.state");
+        scratch.file ("big.state").create();
+        EXPECT_EQ (truncate (path.toRawUTF8(), static_cast<off_t> (size)), 0);
+        return path;
+    }
+}
+
+TEST_P (RenderToolRefusesStateFile, BeforeReadingIt)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 2000, 0.8f), 48000.0, 24);
+    const auto state = testCase.make (scratch);
+    // Names only: reading the FIFO or the sparse file would be the fault itself.
+    const auto before = scratch.fileNames();
+
+    for (const auto& outputs : { std::vector<juce::String> { scratch.path ("in.wav"), scratch.path ("out.wav") },
+                                 std::vector<juce::String> { "--save-state", scratch.path ("out.state") } })
+    {
+        auto arguments = std::vector<juce::String> { "--state", state };
+        arguments.insert (arguments.end(), outputs.begin(), outputs.end());
+        const auto result = runRenderTool (arguments);
+
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        const auto message = scratch.expanded (testCase.message).toStdString();
+        EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
+        EXPECT_EQ (scratch.fileNames(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Kinds, RenderToolRefusesStateFile,
+    testing::Values (
+        StateFileKindCase { "Folder",
+                            [] (const ScratchFolder& scratch) {
+                                scratch.file ("folder.state").createDirectory();
+                                return scratch.path ("folder.state");
+                            },
+                            "cannot read state file @/folder.state: it is a directory" },
+        // Nobody writes into it: opening it to read would wait for ever.
+        StateFileKindCase { "FifoWithoutWriter",
+                            [] (const ScratchFolder& scratch) {
+                                mkfifo (scratch.path ("fifo.state").toRawUTF8(), 0600);
+                                return scratch.path ("fifo.state");
+                            },
+                            "cannot read state file @/fifo.state: it must be a regular file, not a pipe, device or socket" },
+        StateFileKindCase { "EndlessDevice", [] (const ScratchFolder&) { return juce::String ("/dev/zero"); },
+                            "cannot read state file /dev/zero: it must be a regular file, not a pipe, device or socket" },
+        StateFileKindCase { "SparseEightGiB",
+                            [] (const ScratchFolder& scratch) { return sparseFile (scratch, juce::int64 { 8 } << 30); },
+                            "cannot read state file @/big.state: it is larger than the 16 MiB a state file may hold" },
+        StateFileKindCase { "OneByteOverTheLimit",
+                            [] (const ScratchFolder& scratch) { return sparseFile (scratch, (juce::int64 { 16 } << 20) + 1); },
+                            "cannot read state file @/big.state: it is larger than the 16 MiB a state file may hold" },
+        // As large as it may be: read, and refused for what it holds.
+        StateFileKindCase { "AtTheLimit",
+                            [] (const ScratchFolder& scratch) { return sparseFile (scratch, juce::int64 { 16 } << 20); },
+                            "cannot use state file @/big.state: it is neither" }),
+    [] (const auto& param) { return std::string (param.param.name); });
 
 namespace
 {

@@ -198,3 +198,63 @@ TEST (RenderToolTarget, SocketItWasNotGivenIsRefused)
                std::string::npos)
         << result.output;
 }
+
+namespace
+{
+    // The picture or the state on the standard output, "OUT" in the arguments; "@" is the
+    // scratch folder, which holds in.wav.
+    struct OtherOutputCase
+    {
+        const char* name;
+        std::vector<juce::String> arguments;
+    };
+
+    void PrintTo (const OtherOutputCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolOtherOutputIntoStream : public testing::TestWithParam<OtherOutputCase>
+    {
+    };
+
+    std::vector<juce::String> withOutput (const std::vector<juce::String>& arguments, const ScratchFolder& scratch,
+                                          const juce::String& output)
+    {
+        std::vector<juce::String> result;
+
+        for (const auto& argument : arguments)
+            result.push_back (argument == "OUT" ? output : scratch.expanded (argument));
+
+        return result;
+    }
+}
+
+// Every message, the --info table included, goes to the standard error: the stream gets
+// exactly the bytes the file would hold.
+TEST_P (RenderToolOtherOutputIntoStream, GetsNoMessages)
+{
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 3000, 0.8f), 48000.0, 24);
+
+    ASSERT_EQ (runRenderTool (withOutput (GetParam().arguments, scratch, scratch.path ("reference"))).exitCode, 0);
+    juce::MemoryBlock reference;
+    ASSERT_TRUE (scratch.file ("reference").loadFileAsData (reference));
+
+    const auto run = runIntoStream ({ "", Stream::pipe, STDOUT_FILENO, "/dev/stdout" },
+                                    withOutput (GetParam().arguments, scratch, "/dev/stdout"));
+
+    EXPECT_EQ (run.exitCode, 0) << run.messages;
+    EXPECT_NE (run.messages.find ("Wrote /dev/stdout"), std::string::npos) << run.messages;
+    EXPECT_EQ (run.audio.size(), reference.getSize());
+    EXPECT_TRUE (run.audio == std::string (static_cast<const char*> (reference.getData()), reference.getSize()));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Outputs, RenderToolOtherOutputIntoStream,
+    testing::Values (OtherOutputCase { "PictureAlone", { "--set", "drive=12", "--plot", "OUT" } },
+                     OtherOutputCase { "PictureWithRender", { "--plot", "OUT", "@/in.wav", "@/out.wav" } },
+                     OtherOutputCase { "PictureWithInfo", { "--info", "--plot", "OUT" } },
+                     OtherOutputCase { "StateWithRenderAndInfo", { "--info", "--save-state", "OUT", "@/in.wav", "@/out.wav" } },
+                     OtherOutputCase { "StateAlone", { "--set", "mix=30", "--save-state", "OUT" } }),
+    [] (const auto& param) { return std::string (param.param.name); });

@@ -147,14 +147,14 @@ TEST_P (RenderToolForbidden, RefusesAndLeavesEverythingAsItWas)
     chmod (scratch.path ({}).toRawUTF8(), 0755);
     const auto before = scratch.snapshot();
 
-    const auto output = juce::String (testCase.output).replace ("@", scratch.path ({}).trimCharactersAtEnd ("/"));
+    const auto output = scratch.expanded (testCase.output);
     const auto result = runRenderToolThrough (asOrdinaryUser(), { scratch.path ("in.wav"), output });
 
     if (result.output.find ("setpriv:") != std::string::npos)
         GTEST_SKIP() << "cannot switch to an ordinary user here: " << result.output;
 
     EXPECT_EQ (result.exitCode, 1) << result.output;
-    const auto message = juce::String (testCase.message).replace ("@", scratch.path ({}).trimCharactersAtEnd ("/")).toStdString();
+    const auto message = scratch.expanded (testCase.message).toStdString();
     EXPECT_NE (result.output.find (message), std::string::npos) << "expected: " << message << "\ngot: " << result.output;
     EXPECT_TRUE (scratch.snapshot() == before);
 }
@@ -240,3 +240,75 @@ TEST (RenderToolTarget, NameLongerThanTheFolderTakesIsRefusedBeforeRendering)
         << result.output;
     EXPECT_TRUE (scratch.snapshot() == before);
 }
+
+namespace
+{
+    // On file systems with and without unnamed files (the latter as the preloaded library
+    // makes them), a new file and one that replaces an older file through a link.
+    struct FileSystemCase
+    {
+        const char* name;
+        bool unnamedFiles;
+        bool replacesAFile;
+    };
+
+    void PrintTo (const FileSystemCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolOnFileSystem : public testing::TestWithParam<FileSystemCase>
+    {
+    };
+}
+
+TEST_P (RenderToolOnFileSystem, WritesEveryOutputAndNothingElse)
+{
+    const auto& testCase = GetParam();
+
+    if (!testCase.unnamedFiles && toolRunsUnderAnEmulator())
+        GTEST_SKIP() << "the preloaded library is built for this machine, not the emulated one";
+
+    Scratch scratch;
+
+    if (testCase.replacesAFile)
+        for (const auto* name : { "real/target.wav", "s.state", "p.png" })
+        {
+            scratch.file (name).replaceWithText ("older");
+            chmod (scratch.path (name).toRawUTF8(), 0640);
+        }
+
+    ASSERT_TRUE (scratch.file ("real/target.wav").createSymbolicLink (scratch.file ("out.wav"), false));
+
+    const auto launcher = testCase.unnamedFiles ? std::vector<juce::String>()
+                                                : std::vector<juce::String> { "env", "LD_PRELOAD=" KRELLFORM_WITHOUT_UNNAMED_FILES };
+    const auto result = runRenderToolThrough (launcher, { "--save-state", scratch.path ("s.state"), "--plot",
+                                                          scratch.path ("p.png"), scratch.path ("in.wav"),
+                                                          scratch.path ("out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    EXPECT_TRUE (holdsTheRender (scratch.file ("real/target.wav")));
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in.wav", "out.wav", "p.png", "real", "s.state" }));
+    EXPECT_EQ (scratch.file ("real").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    for (const auto* name : { "real/target.wav", "s.state", "p.png" })
+    {
+        struct stat info = {};
+        ASSERT_EQ (stat (scratch.path (name).toRawUTF8(), &info), 0);
+        const auto newFileMode = [] {
+            const auto mask = umask (0);
+            umask (mask);
+            return 0666 & ~mask;
+        }();
+        EXPECT_EQ (info.st_mode & 07777, testCase.replacesAFile ? 0640u : static_cast<unsigned> (newFileMode)) << name;
+        EXPECT_GT (info.st_size, 100) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Kinds, RenderToolOnFileSystem,
+    testing::Values (FileSystemCase { "UnnamedNewFiles", true, false },
+                     FileSystemCase { "UnnamedReplacing", true, true },
+                     FileSystemCase { "HiddenNewFiles", false, false },
+                     FileSystemCase { "HiddenReplacing", false, true }),
+    [] (const auto& param) { return std::string (param.param.name); });

@@ -162,3 +162,87 @@ INSTANTIATE_TEST_SUITE_P (
         FileSizeLimitCase { "AtTheLastWrite", [] (juce::int64 bytes) { return (bytes - 1) / limitBlock; }, false },
         FileSizeLimitCase { "OfTheStateFile", [] (juce::int64) -> juce::int64 { return 0; }, true }),
     [] (const auto& param) { return std::string (param.param.name); });
+
+namespace
+{
+    // One output fails after the others are written: none of them appears, and earlier
+    // files of their names stay as they were. "@" is the scratch folder.
+    struct LateFailureCase
+    {
+        const char* name;
+        std::vector<juce::String> arguments;
+        const char* message;
+        bool earlierOutputs; // out.wav, s.state and p.png are there from an earlier run
+    };
+
+    void PrintTo (const LateFailureCase& testCase, std::ostream* out)
+    {
+        *out << testCase.name;
+    }
+
+    class RenderToolOutputFails : public testing::TestWithParam<LateFailureCase>
+    {
+    };
+}
+
+TEST_P (RenderToolOutputFails, AndNoOtherOutputAppears)
+{
+    const auto& testCase = GetParam();
+    ScratchFolder scratch;
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 3000, 0.8f), 48000.0, 24);
+
+    if (testCase.earlierOutputs)
+        for (const auto* name : { "out.wav", "s.state", "p.png" })
+            scratch.file (name).replaceWithText ("earlier run");
+
+    const auto before = scratch.snapshot();
+    std::vector<juce::String> arguments;
+
+    for (const auto& argument : testCase.arguments)
+        arguments.push_back (scratch.expanded (argument));
+
+    const auto result = runRenderTool (arguments);
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_NE (result.output.find (testCase.message), std::string::npos) << result.output;
+    EXPECT_EQ (result.output.find ("Wrote"), std::string::npos) << result.output;
+    EXPECT_TRUE (scratch.snapshot() == before) << scratch.fileNames().joinIntoString (" ");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Outputs, RenderToolOutputFails,
+    testing::Values (
+        LateFailureCase { "PictureOnFullDevice", { "--save-state", "@/s.state", "--plot", "/dev/full", "@/in.wav", "@/out.wav" }, "cannot write /dev/full: No space left on device", false },
+        LateFailureCase { "PictureOnFullDeviceOverEarlierFiles", { "--save-state", "@/s.state", "--plot", "/dev/full", "@/in.wav", "@/out.wav" }, "cannot write /dev/full: No space left on device", true },
+        LateFailureCase { "StateOnFullDevice", { "--save-state", "/dev/full", "--plot", "@/p.png", "@/in.wav", "@/out.wav" }, "cannot write /dev/full: No space left on device", false },
+        LateFailureCase { "AudioOnFullDevice", { "--save-state", "@/s.state", "--plot", "@/p.png", "@/in.wav", "/dev/full" }, "cannot write /dev/full: No space left on device", true },
+        LateFailureCase { "PictureOnFullDeviceWithoutRender", { "--save-state", "@/s.state", "--plot", "/dev/full" }, "cannot write /dev/full: No space left on device", false },
+        // The demonstration never replaces a file, so only new names here.
+        LateFailureCase { "PictureOnFullDeviceAfterDemonstration", { "--save-state", "@/s.state", "--plot", "/dev/full", "@/demo.wav" }, "cannot write /dev/full: No space left on device", false }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+// The picture meets a full disk after the audio and the state are written elsewhere.
+TEST (RenderToolOnFullDisk, PictureThatDoesNotFitLeavesNoOtherOutput)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small disk in a private mount namespace";
+
+    ScratchFolder scratch;
+    scratch.file ("disk").createDirectory();
+    writeAudioFile (scratch.file ("in.wav"), FileType::wav, TestSignals::noise (2, 3000, 0.8f), 48000.0, 24);
+    scratch.file ("s.state").replaceWithText ("earlier run");
+
+    const auto result = runRenderToolThrough (
+        { "unshare", "-m", "sh", "-c", onSmallDisk, "sh", scratch.path ("disk"), juce::String (pageSize) },
+        { "--save-state", scratch.path ("s.state"), "--plot", scratch.path ("disk/p.png"), scratch.path ("in.wav"),
+          scratch.path ("out.wav") });
+
+    ASSERT_NE (result.exitCode, 99) << "could not mount a tmpfs: " << result.output;
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_NE (result.output.find ("cannot write " + scratch.path ("disk/p.png").toStdString() + ": No space left on device"),
+               std::string::npos)
+        << result.output;
+    EXPECT_NE (result.output.find ("left on disk: []"), std::string::npos) << result.output;
+    EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "disk", "in.wav", "s.state" }));
+    EXPECT_EQ (scratch.file ("s.state").loadFileAsString(), "earlier run");
+}

@@ -19,7 +19,7 @@ namespace
 
 // The application's own callback, around the processor, at every block size a device
 // may use and any it may hand over, with the input switches flipped meanwhile by the
-// window.
+// window and the quality changed as the editor's menu would.
 TEST (LiveProcessingRealtime, CallbackNeitherAllocatesNorLocks)
 {
     std::mt19937 random (64);
@@ -36,6 +36,9 @@ TEST (LiveProcessingRealtime, CallbackNeitherAllocatesNorLocks)
         {
             live.inputMuted = random() % 4 == 0;
             live.monoInput = random() % 2 == 0;
+
+            if (random() % 8 == 0)
+                processor.setQuality (random() % 2 == 0 ? Quality::high : Quality::legacy);
             const auto numInputs = int (random() % 3);
             const auto numOutputs = 1 + int (random() % 4);
             const auto length = callback % 10 == 9 ? int (random() % 4096) : period;

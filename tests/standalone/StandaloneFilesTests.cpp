@@ -394,6 +394,58 @@ TEST (LiveStateFile, ReadsWholeStatesAndRefusesTheRest)
     EXPECT_TRUE (readLiveState (scratch / "missing", read).getErrorMessage().contains ("not found"));
 }
 
+// A state file is read whole, so what is not a regular file of a state's size is refused
+// before it is read, and nothing waits: --state on a FIFO nobody writes into comes back
+// at once, before the window would open.
+TEST (LiveStateFile, RefusesSpecialAndHugeFilesAtOnce)
+{
+    ScratchFolder scratch;
+    (scratch / "folder").createDirectory();
+    mkfifo ((scratch / "fifo").getFullPathName().toRawUTF8(), 0600);
+    (scratch / "sparse").create();
+    ASSERT_EQ (truncate ((scratch / "sparse").getFullPathName().toRawUTF8(), off_t { 8 } << 30), 0);
+
+    struct Case
+    {
+        juce::File file;
+        const char* reason;
+    };
+    const Case refused[] = {
+        { scratch / "folder", "it is a directory" },
+        { scratch / "fifo", "it must be a regular file, not a pipe, device or socket" },
+        { juce::File ("/dev/zero"), "it must be a regular file, not a pipe, device or socket" },
+        { scratch / "sparse", "it is larger than the 16 MiB a state file may hold" },
+    };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.file.getFullPathName());
+        juce::MemoryBlock read;
+        const auto result = readLiveState (c.file, read);
+        EXPECT_EQ (result.getErrorMessage(), "cannot read state file " + c.file.getFullPathName() + ": " + c.reason);
+    }
+}
+
+// --state and --settings name what the system makes of the path: ".." after a link
+// leads out of the folder the link points into, and "~" is part of a name.
+TEST (StandaloneCommandLine, PathsMeanWhatTheSystemMakesOfThem)
+{
+    ScratchFolder scratch;
+    (scratch / "real/sub").createDirectory();
+    ASSERT_EQ (symlink ("real/sub", (scratch / "link").getFullPathName().toRawUTF8()), 0);
+    const auto here = juce::File::getCurrentWorkingDirectory().getFullPathName();
+
+    const auto parsed = parseStandaloneCommandLine (
+        { "--state", (scratch / "link").getFullPathName() + "/../a.state", "--settings", "~x.settings" });
+    EXPECT_EQ (parsed.error, "");
+    EXPECT_EQ (parsed.options.stateFile, scratch / "real/a.state");
+    EXPECT_EQ (parsed.options.settingsFile, juce::File (here + "/~x.settings"));
+
+    const auto missing = (scratch / "none").getFullPathName() + "/../a.state";
+    EXPECT_EQ (parseStandaloneCommandLine ({ "--state", missing }).error,
+               "cannot follow " + missing + ": No such file or directory");
+}
+
 TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
 {
     const auto here = juce::File::getCurrentWorkingDirectory();
@@ -404,6 +456,7 @@ TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
         juce::String error;
         std::optional<juce::File> state, settings;
         bool help = false;
+        std::optional<Quality> quality = {};
     };
 
     const Case cases[] = {
@@ -414,6 +467,10 @@ TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
         { { "--state" }, "--state expects a file name", {}, {} },
         { { "--settings", "" }, "--settings expects a file name", {}, {} },
         { { "--stat", "x" }, "unknown argument '--stat'", {}, {} },
+        { { "--quality", "high", "--state", "/x" }, {}, juce::File ("/x"), {}, false, Quality::high },
+        { { "--quality", "legacy" }, {}, {}, {}, false, Quality::legacy },
+        { { "--quality", "best" }, "--quality expects legacy or high", {}, {} },
+        { { "--quality" }, "--quality expects legacy or high", {}, {} },
     };
 
     for (const auto& c : cases)
@@ -426,6 +483,7 @@ TEST (StandaloneCommandLine, ParsesOptionsAndNamesWhatIsWrong)
             EXPECT_EQ (parsed.options.stateFile, c.state);
             EXPECT_EQ (parsed.options.settingsFile, c.settings);
             EXPECT_EQ (parsed.options.showHelp, c.help);
+            EXPECT_EQ (parsed.options.quality, c.quality);
         }
     }
 }

@@ -29,6 +29,11 @@ void ChannelPairs::process (juce::AudioBuffer<float>& block)
     }
 }
 
+int ChannelPairs::latencySamples()
+{
+    return std::max (0, first.getInstance().getLatencySamples());
+}
+
 void ChannelPairs::release()
 {
     first.release();

@@ -23,6 +23,9 @@ public:
     void process (juce::AudioBuffer<float>& block);
     void release();
 
+    // The latency the instances report, all set up alike: the first one's.
+    int latencySamples();
+
     // How many channels each instance takes.
     static constexpr int channelsPerInstance = 2;
 

@@ -4,7 +4,6 @@
 #include "ChannelPairs.h"
 #include "DefaultPlugin.h"
 #include "DemonstrationSignal.h"
-#include "FileIdentity.h"
 #include "HostedPlugin.h"
 #include "HostingError.h"
 #include "InputFile.h"
@@ -19,6 +18,7 @@
 #include "RenderError.h"
 #include "RenderOptions.h"
 #include "RenderProgress.h"
+#include "SavedState.h"
 #include "SettingsPlot.h"
 #include "StateFile.h"
 
@@ -71,12 +71,17 @@ namespace
         return error.exitCode();
     }
 
-    // The plug-in as the run asks for it: the state file's block, then each --set in turn.
+    // The plug-in as the run asks for it: the state file's block, the quality, then each
+    // --set in turn.
     void configure (HostedPlugin& plugin, const ParameterRanges& ranges, const std::optional<juce::MemoryBlock>& processorBlock,
                     const RenderOptions& options)
     {
         if (processorBlock)
             plugin.loadProcessorBlock (*processorBlock);
+
+        if (options.quality)
+            plugin.loadProcessorBlock (withQuality (processorBlockIn (plugin.saveState(), juce::File (plugin.getDescription().fileOrIdentifier)),
+                                                    *options.quality));
 
         for (const auto& setting : options.settings)
             setParameterInOwnUnits (plugin.getInstance(), ranges, setting.id, setting.value);
@@ -92,58 +97,86 @@ namespace
             printPluginInfo (plugin, ranges, messages);
     }
 
-    // No input and output: at most the plot, measured at the rate plug-ins are created at.
-    int plotWithoutRendering (HostedPlugin& plugin, std::optional<SettingsPlot>& plot, const RenderOptions& options,
-                              std::ostream& messages)
+    // The outputs beside the audio, staged before any work so that one that cannot be
+    // written stops the run before it renders.
+    struct OtherOutputs
     {
-        if (plot)
-        {
-            plugin.release();
-            plot->draw (plugin, creationSampleRate, options.blockSize, nullptr);
-            plot->commit();
-            messages << plot->describe() << std::endl;
-        }
+        std::optional<StagedFile> state;
+        std::optional<SettingsPlot> plot;
+    };
 
+    // The plug-in released, as a render leaves it: its state, then the plot measured at
+    // this rate, with the render's spectra if there was one.
+    void writeOtherOutputs (HostedPlugin& plugin, OtherOutputs& outputs, double sampleRate, const RenderOptions& options,
+                            const RenderSpectra* spectra)
+    {
+        if (outputs.state)
+            writeStateFile (*outputs.state, plugin.saveState());
+
+        if (outputs.plot)
+            outputs.plot->draw (plugin, sampleRate, options.blockSize, spectra);
+    }
+
+    // Every output of the run appears at once, or none does.
+    void commitOutputs (OutputFile* audio, OtherOutputs& outputs)
+    {
+        std::vector<StagedFile*> staged;
+
+        if (audio != nullptr)
+            staged.push_back (&audio->getStaged());
+
+        if (outputs.state)
+            staged.push_back (&*outputs.state);
+
+        if (outputs.plot)
+            staged.push_back (&outputs.plot->getStaged());
+
+        StagedFile::commitTogether (staged);
+    }
+
+    void describeOtherOutputs (const OtherOutputs& outputs, const RenderOptions& options, std::ostream& messages)
+    {
+        if (outputs.state)
+            messages << "Wrote " << options.saveStateFile->getFullPathName() << " (the plug-in's state)" << std::endl;
+
+        if (outputs.plot)
+            messages << outputs.plot->describe() << std::endl;
+    }
+
+    // No input and output: at most the state and the plot, measured at the rate plug-ins
+    // are created at.
+    int writeWithoutRendering (HostedPlugin& plugin, OtherOutputs& outputs, const RenderOptions& options,
+                               std::ostream& messages)
+    {
+        plugin.release();
+        writeOtherOutputs (plugin, outputs, creationSampleRate, options, nullptr);
+        commitOutputs (nullptr, outputs);
+        describeOtherOutputs (outputs, options, messages);
         return 0;
     }
 
     // The first instance gives the saved state and the plot; all of them render.
-    int renderToOutput (HostedPlugin& plugin, ChannelPairs& instances, SignalSource& source, std::optional<SettingsPlot>& plot,
+    int renderToOutput (HostedPlugin& plugin, ChannelPairs& instances, SignalSource& source, OtherOutputs& outputs,
                         const RenderOptions& options, std::ostream& messages)
     {
-        std::optional<StagedFile> stateOutput;
-
-        if (options.saveStateFile)
-            stateOutput.emplace (*options.saveStateFile);
-
         OutputFile output (options.outputFile, options.format, options.dither, source.getSampleRate(),
                            source.getNumChannels(), source.getLengthInFrames());
         RenderProgress progress (std::cerr, isatty (STDERR_FILENO) != 0, source.getLengthInFrames(), source.getSampleRate());
         std::optional<RenderSpectra> spectra;
 
-        if (plot)
+        if (outputs.plot)
             spectra.emplace (source.getSampleRate());
 
         render (instances, source, output, options.blockSize, progress, spectra ? &*spectra : nullptr);
+        output.finish();
         instances.release();
 
-        if (stateOutput)
-            writeStateFile (*stateOutput, plugin.saveState());
-
-        // After the render, whose sound it must not change.
-        if (plot)
-        {
-            plot->draw (plugin, source.getSampleRate(), options.blockSize, &*spectra);
-            plot->commit();
-        }
-
-        output.commit();
+        // After the render, whose sound the plot must not change.
+        writeOtherOutputs (plugin, outputs, source.getSampleRate(), options, spectra ? &*spectra : nullptr);
+        commitOutputs (&output, outputs);
         messages << describeOutput (options, source) << (options.inputFile ? "" : " from the demonstration signal")
                  << std::endl;
-
-        if (plot)
-            messages << plot->describe() << std::endl;
-
+        describeOtherOutputs (outputs, options, messages);
         return 0;
     }
 
@@ -163,32 +196,32 @@ namespace
 
         refuseClashingFiles (options);
 
-        // Audio written to the standard output must not get the tool's messages mixed in.
-        const auto audioOnStandardOutput = writesWhere (options.outputFile, STDOUT_FILENO)
-                                           || (options.saveStateFile && writesWhere (*options.saveStateFile, STDOUT_FILENO));
-        auto& messages = audioOnStandardOutput ? std::cerr : std::cout;
+        // An output on the standard output must not get the tool's messages mixed in.
+        auto& messages = anyOutputWritesWhere (options, STDOUT_FILENO) ? std::cerr : std::cout;
 
         const auto processorBlock = options.stateFile ? std::optional (readStateFile (*options.stateFile)) : std::nullopt;
 
         const auto pluginFile = options.pluginFile ? *options.pluginFile : findDefaultPlugin();
         HostedPlugin plugin (pluginFile, creationSampleRate, options.blockSize, removedOnInterrupt());
         const auto ranges = readParameterRanges (plugin.getInstance());
-        // Staged first, so that a plot that cannot be written stops the run before it renders.
-        std::optional<SettingsPlot> plot;
+        OtherOutputs outputs;
 
         if (options.plotFile)
-            plot.emplace (*options.plotFile);
+            outputs.plot.emplace (*options.plotFile);
+
+        if (options.saveStateFile)
+            outputs.state.emplace (*options.saveStateFile);
 
         if (options.outputFile == juce::File())
         {
             plugin.prepare (2, creationSampleRate, options.blockSize);
             setUp (plugin, ranges, processorBlock, options, messages);
-            return plotWithoutRendering (plugin, plot, options, messages);
+            return writeWithoutRendering (plugin, outputs, options, messages);
         }
 
         const auto source = options.inputFile ? openInputFile (*options.inputFile, std::cerr) : makeDemonstrationSignal();
 
-        if (plot)
+        if (outputs.plot)
             SettingsPlot::requireSampleRate (source->getSampleRate());
 
         plugin.prepare (std::min (source->getNumChannels(), ChannelPairs::channelsPerInstance), source->getSampleRate(),
@@ -200,7 +233,7 @@ namespace
             configure (*another, readParameterRanges (another->getInstance()), processorBlock, options);
             return another;
         });
-        return renderToOutput (plugin, instances, *source, plot, options, messages);
+        return renderToOutput (plugin, instances, *source, outputs, options, messages);
     }
 }
 
@@ -227,6 +260,12 @@ int main (int argc, char* argv[])
         }
         // A plug-in or state the hosting code refuses fails the run like any other file.
         catch (const HostingError& error)
+        {
+            return reported (renderFailed (error.what()));
+        }
+        // Anything else (memory that ran out, a plug-in's own exception) too, once the
+        // unwinding has removed what the run staged.
+        catch (const std::exception& error)
         {
             return reported (renderFailed (error.what()));
         }

@@ -3,6 +3,7 @@
 #include "FileIdentity.h"
 #include "RenderError.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,13 @@ namespace
         throw badCommandLine (std::string (output.role) + " would overwrite " + other.role + " " + otherPath
                               + (outputPath == otherPath ? "" : " (" + outputPath + " is the same file)"));
     }
+}
+
+bool anyOutputWritesWhere (const RenderOptions& options, int descriptor)
+{
+    const auto outputs = outputsOf (options);
+    return std::any_of (outputs.begin(), outputs.end(),
+                        [&] (const NamedFile& output) { return writesWhere (output.file, descriptor); });
 }
 
 void refuseClashingFiles (const RenderOptions& options)

@@ -6,3 +6,7 @@
 // outputs are one file, under whatever names (links, hard links, other spellings).
 // Runs before anything is loaded or written, so a refused run changes nothing.
 void refuseClashingFiles (const RenderOptions& options);
+
+// Whether any file the run writes goes where this descriptor of the process goes (see
+// writesWhere).
+bool anyOutputWritesWhere (const RenderOptions& options, int descriptor);

@@ -5,27 +5,41 @@ void render (ChannelPairs& instances, SignalSource& source, OutputFile& output, 
 {
     const auto numChannels = source.getNumChannels();
     const auto totalFrames = source.getLengthInFrames();
+    const auto latency = static_cast<juce::int64> (instances.latencySamples());
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
 
-    for (juce::int64 done = 0; done < totalFrames;)
+    for (juce::int64 fed = 0, written = 0; written < totalFrames;)
     {
-        const auto numFrames = static_cast<int> (std::min<juce::int64> (blockSize, totalFrames - done));
+        const auto numFrames = static_cast<int> (std::min<juce::int64> (blockSize, totalFrames + latency - fed));
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, numFrames);
+        const auto fromSource = static_cast<int> (juce::jlimit<juce::int64> (0, numFrames, totalFrames - fed));
 
-        source.read (block, numFrames);
+        if (fromSource > 0)
+            source.read (block, fromSource);
 
-        if (spectra != nullptr)
-            spectra->input.add (block, numFrames);
+        block.clear (fromSource, numFrames - fromSource);
+
+        if (spectra != nullptr && fromSource > 0)
+            spectra->input.add (block, fromSource);
 
         instances.process (block);
+        fed += numFrames;
 
-        if (spectra != nullptr)
-            spectra->output.add (block, numFrames);
+        // The part of the block past the latency, if any.
+        const auto skipped = static_cast<int> (juce::jlimit<juce::int64> (0, numFrames, latency - (fed - numFrames)));
+        const auto kept = numFrames - skipped;
 
-        output.write (block, numFrames);
+        if (kept > 0)
+        {
+            const juce::AudioBuffer<float> delivered (block.getArrayOfWritePointers(), numChannels, skipped, kept);
 
-        done += numFrames;
-        progress.update (done);
+            if (spectra != nullptr)
+                spectra->output.add (delivered, kept);
+
+            output.write (delivered, kept);
+            written += kept;
+            progress.update (written);
+        }
     }
 }

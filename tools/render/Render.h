@@ -18,6 +18,9 @@ struct RenderSpectra
 };
 
 // Runs the whole source through the prepared instances in blocks of blockSize frames (the
-// last one shorter), as a DAW's offline render does, and writes every block out.
+// last one shorter), as a DAW's offline render does, and writes every block out. The
+// instances' reported latency is taken back out, as a DAW compensates for it: their first
+// frames are dropped and as many frames of silence follow the source, so that the output
+// has the source's length and every sound where the source had it.
 void render (ChannelPairs& instances, SignalSource& source, OutputFile& output, int blockSize, RenderProgress& progress,
              RenderSpectra* spectra = nullptr);

@@ -1,12 +1,17 @@
 #include "RenderOptions.h"
 
+#include "CommandLinePath.h"
 #include "RenderError.h"
+
+#include <sys/stat.h>
 
 const char* const renderUsage =
     "Usage: krellform-render [options] [INPUT] OUTPUT.wav\n"
     "\n"
     "Renders INPUT (WAV or AIFF) through the Krellform plug-in into OUTPUT (WAV, same\n"
-    "channel count and sample rate). Without INPUT it renders a demonstration signal.\n"
+    "channel count and sample rate). Without INPUT it renders a demonstration signal\n"
+    "into OUTPUT, which must not exist yet. The outputs (OUTPUT, --save-state, --plot)\n"
+    "appear together when the run succeeds, or not at all.\n"
     "\n"
     "Options:\n"
     "  --plugin PATH       plug-in to host: a .vst3 bundle, a VST2 .so, a .lv2 bundle\n"
@@ -19,7 +24,13 @@ const char* const renderUsage =
     "  --set ID=VALUE      set a parameter in its own units, e.g. --set drive=12\n"
     "  --state FILE        load a state saved by --save-state through any of the\n"
     "                      plug-in's formats, or its bare state block, before --set\n"
-    "  --save-state FILE   write the plug-in's state block after rendering\n"
+    "  --save-state FILE   write the plug-in's state block after rendering (after\n"
+    "                      --state and --set without INPUT and OUTPUT)\n"
+    "  --quality legacy|high\n"
+    "                      the plug-in's quality (after --state): legacy, the sound\n"
+    "                      it always had, or high, its drives anti-aliased; either\n"
+    "                      way the output lines up with the input, whatever\n"
+    "                      latency the plug-in reports\n"
     "  --format 16|24|float\n"
     "                      output samples: 16- or 24-bit integer (default 24),\n"
     "                      rounded to the nearest step, or 32-bit float\n"
@@ -29,8 +40,9 @@ const char* const renderUsage =
     "  --block N           samples per processing block (default 512)\n"
     "  --plot FILE.png     draw what the settings do into a 1200 x 800 PNG: the\n"
     "                      transfer curve of a 1 kHz tone from -60 to +6 dBFS and the\n"
-    "                      response at -40 dBFS, measured through the plug-in; with a\n"
-    "                      render, also the spectra of its input and output. Without\n"
+    "                      response at -40 dBFS, measured through the plug-in, and the\n"
+    "                      harmonics and aliases of a 5 kHz tone; with a render, also\n"
+    "                      the spectra of its input and output. Without\n"
     "                      INPUT and OUTPUT it renders nothing\n"
     "  --info              print the plug-in's identity and its parameters as the\n"
     "                      render uses them (after --state and --set); without\n"
@@ -44,7 +56,18 @@ namespace
 
     juce::File fileFromArgument (const juce::String& argument)
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+        juce::String problem;
+
+        if (const auto file = fileFromCommandLine (argument, problem))
+            return *file;
+
+        throw renderFailed (problem.toStdString());
+    }
+
+    bool existsAsRegularFile (const juce::File& file)
+    {
+        struct stat info = {};
+        return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 
     ParameterSetting parseSetting (const juce::String& argument)
@@ -70,6 +93,17 @@ namespace
             return OutputFormat::float32;
 
         throw badCommandLine ("unknown output format '" + argument.toStdString() + "' (use 16, 24 or float)");
+    }
+
+    Quality parseQuality (const juce::String& argument)
+    {
+        if (argument == "legacy")
+            return Quality::legacy;
+
+        if (argument == "high")
+            return Quality::high;
+
+        throw badCommandLine ("unknown quality '" + argument.toStdString() + "' (use legacy or high)");
     }
 
     int parseBlockSize (const juce::String& argument)
@@ -116,6 +150,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
             options.saveStateFile = fileFromArgument (valueOf());
         else if (argument == "--plot")
             options.plotFile = fileFromArgument (valueOf());
+        else if (argument == "--quality")
+            options.quality = parseQuality (valueOf());
         else if (argument == "--format")
             options.format = parseFormat (valueOf());
         else if (argument == "--dither")
@@ -135,21 +171,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     if (options.dither && options.format == OutputFormat::float32)
         throw badCommandLine ("--dither is for integer output: give --format 16 or 24");
 
-    if (options.showInfo && positional.isEmpty())
-    {
-        if (options.saveStateFile)
-            throw badCommandLine ("--save-state with --info needs a render: give INPUT and OUTPUT");
-
+    if ((options.showInfo || options.plotFile || options.saveStateFile) && positional.isEmpty())
         return options;
-    }
-
-    if (options.plotFile && positional.isEmpty())
-    {
-        if (options.saveStateFile)
-            throw badCommandLine ("--save-state with --plot needs a render: give OUTPUT, or INPUT and OUTPUT");
-
-        return options;
-    }
 
     if (options.showInfo && positional.size() == 1)
         throw badCommandLine ("--info renders only from an input file: give INPUT and OUTPUT, or neither");
@@ -164,6 +187,13 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
 
     if (positional.size() == 2)
         options.inputFile = fileFromArgument (positional[0]);
+    // One name alone is most often a recording whose output name was forgotten.
+    else if (existsAsRegularFile (options.outputFile))
+        throw badCommandLine ("refusing to replace " + options.outputFile.getFullPathName().toStdString()
+                              + " with the demonstration signal. To render it: krellform-render [options] "
+                              + positional[0].toStdString()
+                              + " OUTPUT.wav; for the demonstration, name a file that does not exist yet:"
+                                " krellform-render [options] NEW.wav");
 
     return options;
 }

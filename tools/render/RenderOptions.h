@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputFormat.h"
+#include "Quality.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,14 +26,15 @@ struct RenderOptions
     std::optional<juce::File> stateFile;
     std::optional<juce::File> saveStateFile;
     std::optional<juce::File> plotFile;
+    std::optional<Quality> quality;
     int blockSize = 512;
     bool showInfo = false;
     bool showHelp = false;
     bool showVersion = false;
 };
 
-// Throws RenderError for anything it cannot make sense of; relative paths are taken
-// from the working directory.
+// Throws RenderError for anything it cannot make sense of; paths mean what the system
+// makes of them (see fileFromCommandLine).
 RenderOptions parseRenderOptions (const juce::StringArray& arguments);
 
 extern const char* const renderUsage;

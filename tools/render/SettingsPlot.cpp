@@ -48,6 +48,7 @@ void SettingsPlot::draw (HostedPlugin& plugin, double sampleRate, int blockSize,
     plugin.prepare (2, sampleRate, blockSize);
     content.transfer = ResponseMeasurement::measureTransfer (instance, sampleRate, blockSize);
     content.response = ResponseMeasurement::measureResponse (instance, sampleRate, blockSize);
+    content.aliasing = ResponseMeasurement::measureAliasing (instance, sampleRate, blockSize);
     plugin.release();
 
     if (spectra != nullptr)
@@ -65,16 +66,14 @@ void SettingsPlot::draw (HostedPlugin& plugin, double sampleRate, int blockSize,
         staged.throwIfFailed();
         throwCannotWrite (target, "the PNG encoder failed");
     }
-}
 
-void SettingsPlot::commit()
-{
-    staged.commit();
+    stream.reset();
+    staged.throwIfFailed();
 }
 
 std::string SettingsPlot::describe() const
 {
     return "Wrote " + target.getFullPathName().toStdString() + " (" + std::to_string (ResponsePlot::width) + " x "
-           + std::to_string (ResponsePlot::height) + " PNG: transfer curve and response"
+           + std::to_string (ResponsePlot::height) + " PNG: transfer curve, response, aliasing"
            + (withSpectra ? ", spectra of the render)" : ")");
 }

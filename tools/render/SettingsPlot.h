@@ -7,7 +7,8 @@
 #include <string>
 
 // The picture --plot asks for. Staged from the start of the run, so that a target that
-// cannot be written is known before anything is rendered, and committed with the rest.
+// cannot be written is known before anything is rendered, and committed with the other
+// outputs.
 class SettingsPlot
 {
 public:
@@ -21,7 +22,11 @@ public:
     // size, and writes the picture, with the render's spectra if there was one. The
     // plug-in comes released and is left so.
     void draw (HostedPlugin& plugin, double sampleRate, int blockSize, const RenderSpectra* spectra);
-    void commit();
+
+    StagedFile& getStaged()
+    {
+        return staged;
+    }
 
     std::string describe() const;
 

@@ -1,17 +1,16 @@
 #include "StateFile.h"
 
+#include "BoundedFileRead.h"
 #include "RenderError.h"
 #include "SavedState.h"
 
 juce::MemoryBlock readStateFile (const juce::File& file)
 {
     juce::MemoryBlock state;
+    const auto read = readBoundedFile (file, "state file", largestStateFileBytes, state);
 
-    if (!file.existsAsFile())
-        throw renderFailed ("state file not found: " + file.getFullPathName().toStdString());
-
-    if (!file.loadFileAsData (state))
-        throw renderFailed ("cannot read state file " + file.getFullPathName().toStdString());
+    if (read.failed())
+        throw renderFailed (read.getErrorMessage().toStdString());
 
     return processorBlockIn (state, file);
 }
@@ -19,5 +18,5 @@ juce::MemoryBlock readStateFile (const juce::File& file)
 void writeStateFile (StagedFile& file, const juce::MemoryBlock& state)
 {
     file.openStream()->write (state.getData(), state.getSize());
-    file.commit();
+    file.throwIfFailed();
 }

@@ -1,5 +1,7 @@
 #include "ResponseMeasurement.h"
 
+#include "AliasSpectrum.h"
+
 #include <cmath>
 #include <complex>
 
@@ -165,5 +167,34 @@ namespace ResponseMeasurement
                 points[i].gainDb[channel] = decibels (std::abs (components[i].output[channel]) / std::abs (components[i].input));
 
         return points;
+    }
+
+    Aliasing measureAliasing (juce::AudioProcessor& processor, double sampleRate, int blockSize)
+    {
+        const auto bin = AliasSpectrum::binNear (aliasToneFrequency, sampleRate);
+        const auto settleFrames = framesIn (1.0, sampleRate);
+        auto audio = AliasSpectrum::sineOnBin (bin, (float) juce::Decibels::decibelsToGain (aliasToneDb), 2,
+                                               settleFrames + AliasSpectrum::numFrames);
+        juce::MidiBuffer noMidi;
+
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start,
+                                            juce::jmin (blockSize, audio.getNumSamples() - start));
+            processor.processBlock (block, noMidi);
+        }
+
+        const auto* measured = audio.getReadPointer (0) + settleFrames;
+        const auto power = AliasSpectrum::powerSpectrumOf (measured);
+        Aliasing aliasing { {}, AliasSpectrum::measure (measured, bin).worstAliasDb };
+        // A full-scale sine on a band holds numFrames / 2 in it.
+        const auto fullScale = 0.25 * (double) AliasSpectrum::numFrames * AliasSpectrum::numFrames;
+
+        for (int b = 1; b < (int) power.size(); ++b)
+            aliasing.bands.push_back ({ b * sampleRate / AliasSpectrum::numFrames,
+                                        10.0 * std::log10 (juce::jmax (power[(size_t) b] / fullScale, 1.0e-20)),
+                                        AliasSpectrum::isHarmonic (b, bin) });
+
+        return aliasing;
     }
 }

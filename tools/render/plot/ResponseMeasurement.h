@@ -48,4 +48,24 @@ namespace ResponseMeasurement
     };
 
     std::vector<ResponsePoint> measureResponse (juce::AudioProcessor& processor, double sampleRate, int blockSize);
+
+    // Aliasing: a 5 kHz sine at -6 dBFS (on the nearest band of a 65536-point transform),
+    // held for a second to settle, then one whole transform of the left channel.
+    inline constexpr double aliasToneFrequency = 5000.0;
+    inline constexpr double aliasToneDb = -6.0;
+
+    struct AliasBand
+    {
+        double frequency;
+        double levelDb; // dBFS of a sine
+        bool harmonic;  // a multiple of the tone's band; everything else is alias or noise
+    };
+
+    struct Aliasing
+    {
+        std::vector<AliasBand> bands; // every band above 0 Hz up to the Nyquist frequency
+        double worstAliasDb;          // the loudest alias band against the tone's own
+    };
+
+    Aliasing measureAliasing (juce::AudioProcessor& processor, double sampleRate, int blockSize);
 }

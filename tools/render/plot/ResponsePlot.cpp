@@ -351,6 +351,39 @@ namespace ResponsePlot
                 drawCurve (g, chart, { pointsOf (content.response, [&] (const auto& p) { return std::pair (p.frequency, p.gainDb[channel]); }), channel == 0 ? responseCurve().left : responseCurve().right, channel == 0 ? 5.0f : 1.5f });
         }
 
+        std::vector<double> aliasingValues (const Content& content)
+        {
+            std::vector<double> values;
+
+            if (content.aliasing)
+                for (const auto& band : content.aliasing->bands)
+                    values.push_back (band.levelDb);
+
+            return values;
+        }
+
+        // Each harmonic as a stem from the foot of the well, the rest as the loudest alias
+        // band in each column, and the worst alias in the title.
+        void drawAliasing (juce::Graphics& g, const Chart& chart, const ResponseMeasurement::Aliasing& aliasing)
+        {
+            const auto title = "5 KHZ AT -6 DBFS: WORST ALIAS " + juce::String (juce::roundToInt (aliasing.worstAliasDb)) + " DB";
+            drawChartFrame (g, chart, { title, "FREQUENCY (HZ)", "LEVEL (DBFS)" },
+                            frameAcross (chart.well, ArtworkPalette::ink, ArtworkPalette::ink), frequencyTicks (chart.right),
+                            { { "HARMONICS", harmonicColour() }, { "ALIASES", aliasColour() } });
+
+            std::vector<Spectrum::Point> aliases;
+
+            for (const auto& band : aliasing.bands)
+                if (!band.harmonic)
+                    aliases.push_back ({ band.frequency, band.levelDb });
+
+            drawCurve (g, chart, { peaksPerColumn (chart, aliases), aliasColour(), 2.0f });
+
+            for (const auto& band : aliasing.bands)
+                if (band.harmonic && band.frequency >= chart.left)
+                    drawCurve (g, chart, { { { band.frequency, chart.bottom }, { band.frequency, band.levelDb } }, harmonicColour(), 4.0f });
+        }
+
         void drawSpectra (juce::Graphics& g, const Chart& chart, const Content& content)
         {
             drawChartFrame (g, chart, { "SPECTRA OF THE RENDER", "FREQUENCY (HZ)", "LEVEL (DBFS)" },
@@ -396,18 +429,31 @@ namespace ResponsePlot
         return positiveCurve().left;
     }
 
+    juce::Colour harmonicColour()
+    {
+        return positiveCurve().left;
+    }
+
+    juce::Colour aliasColour()
+    {
+        return negativeCurve().left;
+    }
+
     Picture draw (const Content& content)
     {
         const auto nyquist = content.sampleRate / 2.0;
         const auto withSpectra = !content.inputSpectrum.empty() || !content.outputSpectrum.empty();
+        const auto withAliasing = content.aliasing.has_value();
         const juce::Rectangle<int> charts { margin, 110, width - 2 * margin, height - 110 - margin / 2 };
-        auto top = withSpectra ? charts.withHeight (charts.getHeight() * 5 / 9) : charts;
-        const auto bottom = charts.withTrimmedTop (top.getHeight() + 12);
+        auto top = withSpectra || withAliasing ? charts.withHeight (charts.getHeight() * 5 / 9) : charts;
+        auto bottom = charts.withTrimmedTop (top.getHeight() + 12);
         const auto left = top.removeFromLeft (top.getWidth() / 2);
+        const auto aliasingSpace = withSpectra ? bottom.removeFromLeft (bottom.getWidth() / 2) : bottom;
 
         const auto transferRange = decibelRange (transferValues (content), 6.0, 66.0, 132.0);
         const auto responseRange = decibelRange (responseValues (content), 6.0, 48.0, 96.0);
         const auto spectrumRange = decibelRange (spectrumValues (content), 20.0, 80.0, 160.0);
+        const auto aliasingRange = decibelRange (aliasingValues (content), 20.0, 80.0, 160.0);
 
         Picture picture { juce::Image (juce::Image::RGB, width, height, true),
                           { wellIn (left), ResponseMeasurement::lowestToneDb, ResponseMeasurement::highestToneDb, false,
@@ -420,6 +466,10 @@ namespace ResponsePlot
             picture.spectra = Chart { wellIn (bottom), ResponseMeasurement::lowestFrequency, nyquist, true,
                                       spectrumRange.first, spectrumRange.second };
 
+        if (withAliasing)
+            picture.aliases = Chart { wellIn (aliasingSpace), ResponseMeasurement::lowestFrequency, nyquist, true,
+                                      aliasingRange.first, aliasingRange.second };
+
         juce::Graphics g (picture.image);
         g.fillAll (ArtworkPalette::panel);
         drawHeader (g, content);
@@ -428,6 +478,9 @@ namespace ResponsePlot
 
         if (picture.spectra)
             drawSpectra (g, *picture.spectra, content);
+
+        if (picture.aliases)
+            drawAliasing (g, *picture.aliases, *content.aliasing);
 
         return picture;
     }

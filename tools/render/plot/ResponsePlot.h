@@ -9,7 +9,8 @@
 
 // The picture of what a plug-in's settings do, in the look of the editor's artwork: the
 // transfer curve and the magnitude response side by side, and below them the spectra of
-// a render's input and output when there was a render.
+// a render's input and output when there was a render, beside the harmonics and aliases
+// of a 5 kHz tone when they were measured.
 namespace ResponsePlot
 {
     inline constexpr int width = 1200;
@@ -26,6 +27,8 @@ namespace ResponsePlot
         std::vector<ResponseMeasurement::ResponsePoint> response;
         // Empty without a render.
         std::vector<Spectrum::Point> inputSpectrum, outputSpectrum;
+        // The 5 kHz tone's harmonics and aliases; not drawn without it.
+        std::optional<ResponseMeasurement::Aliasing> aliasing;
     };
 
     // One chart: the well its curves are drawn in, and the values at the well's edges.
@@ -50,12 +53,14 @@ namespace ResponsePlot
     const CurveColours& responseCurve();
     juce::Colour inputSpectrumColour();
     juce::Colour outputSpectrumColour();
+    juce::Colour harmonicColour();
+    juce::Colour aliasColour();
 
     struct Picture
     {
         juce::Image image;
         Chart transfer, response;
-        std::optional<Chart> spectra;
+        std::optional<Chart> spectra, aliases;
     };
 
     Picture draw (const Content& content);
