@@ -237,9 +237,10 @@ window)
     # A desktop shows the window with the icon and under the menu entry the package installs.
     entry="$(dirname "${BASH_SOURCE[0]}")/../../packaging/linux/krellform.desktop"
     wm_class="$(sed -n 's/^StartupWMClass=//p' "$entry")"
-    [ -n "$wm_class" ] && xprop -id "$(find_window)" WM_CLASS | grep -q "\"$wm_class\"\$" \
-        || fail "the window's class is not $entry's StartupWMClass: $(xprop -id "$(find_window)" WM_CLASS)"
-    xprop -id "$(find_window)" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "the window has no icon"
+    has_class() { [ -n "$wm_class" ] && xprop -id "$(find_window)" WM_CLASS | grep -q "\"$wm_class\"\$"; }
+    eventually has_class || fail "the window's class is not $entry's StartupWMClass: $(xprop -id "$(find_window)" WM_CLASS)"
+    has_icon() { xprop -id "$(find_window)" _NET_WM_ICON | grep -q 'Icon (128 x 128)'; }
+    eventually has_icon || fail "the window has no icon: $(xprop -id "$(find_window)" _NET_WM_ICON | head -c 200)"
     stop_app
     if [ -n "$server_pid" ]; then
         stop_jack
