@@ -18,7 +18,7 @@ double KrellformAudioProcessorEditor::valueOf (int parameterIndex) const
 // Bar i is parameter i.
 juce::RangedAudioParameter& KrellformAudioProcessorEditor::parameterOf (const juce::Slider& slider) const
 {
-    const auto index = (int) (&slider - bars.data());
+    const auto index = (int) (static_cast<const BarSlider*> (&slider) - bars.data());
     jassert (juce::isPositiveAndBelow (index, ArtworkSlots::numBars));
     return *static_cast<juce::RangedAudioParameter*> (audioProcessor.getParameters()[index]);
 }

@@ -2,6 +2,7 @@
 
 #include "ArtworkSlots.h"
 #include "ParameterTable.h"
+#include "ZoomSteps.h"
 
 #include <BinaryData.h>
 
@@ -17,9 +18,11 @@ namespace
         double doubleClickValue;
     };
 
-    void configureBar (juce::Slider& slider, const BarSettings& settings, const juce::String& suffix,
-                       juce::Component& editor, juce::Slider::Listener& listener, juce::LookAndFeel& lookAndFeel)
+    void configureBar (juce::Slider& slider, const BarSettings& settings, const juce::String& name, const juce::String& suffix,
+                       juce::Component& face, juce::Slider::Listener& listener, juce::LookAndFeel& lookAndFeel)
     {
+        // What a screen reader says of it: "Drive, 12.00 dB".
+        slider.setTitle (name);
         slider.setSliderStyle (juce::Slider::LinearBar);
         slider.setRange (settings.start, settings.end, settings.interval);
         slider.setSkewFactor (settings.skew, settings.symmetricSkew);
@@ -28,7 +31,7 @@ namespace
         // Without a text box the value shows only in this bubble, kept inside the editor.
         if (suffix.isNotEmpty())
         {
-            slider.setPopupDisplayEnabled (true, true, &editor, 2000);
+            slider.setPopupDisplayEnabled (true, true, &face, 2000);
             slider.setTextValueSuffix (suffix);
         }
 
@@ -37,7 +40,9 @@ namespace
         slider.addListener (&listener);
         slider.setDoubleClickReturnValue (true, settings.doubleClickValue);
         slider.setLookAndFeel (&lookAndFeel);
-        editor.addAndMakeVisible (slider);
+        face.addAndMakeVisible (slider);
+        // Tab takes the bars top to bottom, then the cells.
+        slider.setExplicitFocusOrder (face.getNumChildComponents());
     }
 
     // The bubble's unit: a percent sign right after the number, the others after a space;
@@ -63,20 +68,34 @@ namespace
     static_assert (ArtworkSlots::numModeCells == numFilterModes);
 }
 
-KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl)
+KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl,
+                                                              std::optional<QualityAccess> qualityAccess)
     : AudioProcessorEditor (processorToControl),
-      audioProcessor (processorToControl)
+      audioProcessor (processorToControl),
+      quality (std::move (qualityAccess))
 {
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
+    setTitle ("Krellform");
+    // A click on the editor gives the keyboard to it, not to a control (which would show
+    // its outline); Tab then goes round the face's controls only, never into the host's.
+    setWantsKeyboardFocus (true);
+    face.setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    face.setMouseClickGrabsKeyboardFocus (false);
 
-    // Sized from the decoded artwork; this lays the controls out before they are configured.
-    setSize (backgroundImage.getWidth() * ArtworkSlots::windowScale, backgroundImage.getHeight() * ArtworkSlots::windowScale);
+    // The face is sized from the decoded artwork; this lays the controls out before they
+    // are configured.
+    face.drawBeneathChildren = [this] (juce::Graphics& g) { paintFace (g); };
+    face.drawOverChildren = [this] (juce::Graphics& g) { paintFocus (g); };
+    face.setBounds (0, 0, backgroundImage.getWidth() * ArtworkSlots::windowScale, backgroundImage.getHeight() * ArtworkSlots::windowScale);
+    face.addMouseListener (this, true);
+    addAndMakeVisible (face);
+    setSize (face.getWidth(), face.getHeight());
 
     for (int index = 0; index < ArtworkSlots::numBars; ++index)
     {
         const auto& info = parameterTable[index];
-        configureBar (bars[(size_t) index], barSettingsOf (info, valueOf (index)),
-                      suffixOf (info.unit), *this, *this, editorLookAndFeel);
+        configureBar (bars[(size_t) index], barSettingsOf (info, valueOf (index)), info.name,
+                      suffixOf (info.unit), face, *this, editorLookAndFeel);
     }
 
     // The cells draw nothing themselves (paint shows their state under the artwork's holes),
@@ -94,22 +113,26 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcess
         };
         cell.setAlpha (0.0f);
         cell.setTooltip (name);
-        addAndMakeVisible (cell);
+        cell.setTitle (name);
+        cell.setMouseClickGrabsKeyboardFocus (false);
+        face.addAndMakeVisible (cell);
+        cell.setExplicitFocusOrder (face.getNumChildComponents());
     }
 
-    startTimer (100);
-}
-
-KrellformAudioProcessorEditor::~KrellformAudioProcessorEditor()
-{
-}
-
-void KrellformAudioProcessorEditor::resized()
-{
-    // Over the slots of the artwork, whatever the window's size.
+    // Over the slots of the artwork, at 1x whatever the zoom.
     for (int i = 0; i < ArtworkSlots::numBars; ++i)
         bars[(size_t) i].setBounds (ArtworkSlots::inWindow (ArtworkSlots::bars[i]));
 
     for (int i = 0; i < ArtworkSlots::numModeCells; ++i)
         modeCells[(size_t) i].setBounds (ArtworkSlots::inWindow (ArtworkSlots::modeCells[i]));
+
+    preferences = readPreferences (defaultPreferencesFile());
+    showZoom (preferences.zoom.value_or (zoomFromTheScreen()));
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    startTimer (100);
+}
+
+KrellformAudioProcessorEditor::~KrellformAudioProcessorEditor()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 }

@@ -1,26 +1,51 @@
 #pragma once
 
 #include "ArtworkSlots.h"
+#include "BarSlider.h"
 #include "ChangeGestures.h"
+#include "EditorMenu.h"
+#include "EditorPreferences.h"
 #include "KrellformLookAndFeel.h"
+#include "ModeCell.h"
 #include "ParameterTable.h"
+#include "PixelZoom.h"
+#include "QualityMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
-// The plug-in's fixed-size window: the artwork at twice its size, with eight bar sliders
-// and three filter-mode cells laid exactly over the slots painted in it.
+// The plug-in's window: the artwork at twice its size, with eight bar sliders and three
+// filter-mode cells laid exactly over the slots painted in it, all of it enlarged a whole
+// number of times (1x to 4x) as the user or the screen asks.
 class KrellformAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       private juce::Slider::Listener,
-                                      private juce::Timer
+                                      private juce::Timer,
+                                      private juce::FocusChangeListener
 {
 public:
-    explicit KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl);
+    // Without quality access (an editor shown apart from its processor's settings) the menu
+    // offers the zoom alone.
+    explicit KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl,
+                                            std::optional<QualityAccess> qualityAccess = {});
     ~KrellformAudioProcessorEditor() override;
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // A host's or desktop's scale becomes the nearest whole zoom, unless the user chose one.
+    void setScaleFactor (float newScale) override;
+
+    int getZoom() const noexcept
+    {
+        return zoom;
+    }
+    // The user's choice, remembered for every format and the application; empty forgets it,
+    // and the editor follows the screen again.
+    void chooseZoom (std::optional<int> choice);
+
+    // The editor's settings, as its context menu and the application's View menu show them.
+    std::vector<EditorMenuSection> menuSections();
 
 private:
     void sliderValueChanged (juce::Slider* slider) override;
@@ -28,6 +53,13 @@ private:
     void sliderDragEnded (juce::Slider* slider) override;
     void selectFilterMode (FilterMode mode);
     void timerCallback() override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    void paintFace (juce::Graphics& g);
+    void paintFocus (juce::Graphics& g);
+    void showZoom (int zoom);
+    int zoomFromTheScreen() const;
+    EditorMenuSection zoomSection();
 
     double valueOf (int parameterIndex) const;
     juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
@@ -38,11 +70,19 @@ private:
     juce::AudioProcessor& audioProcessor;
     ChangeGestures gestures { audioProcessor.getParameters() };
     KrellformLookAndFeel editorLookAndFeel;
-    juce::TooltipWindow tooltipWindow { this, 100 };
+    // Everything the user sees, laid out at 1x; the zoom is the editor's scale, as the
+    // framework's wrappers expect a host's scale to be.
+    PixelZoom face;
+    juce::TooltipWindow tooltipWindow { &face, 100 };
     juce::Image backgroundImage;
     // Bar i is parameter i of the table; the mode, its last row, has the cells.
-    std::array<juce::Slider, ArtworkSlots::numBars> bars;
-    std::array<juce::ToggleButton, numFilterModes> modeCells;
+    std::array<BarSlider, ArtworkSlots::numBars> bars;
+    std::array<ModeCell, numFilterModes> modeCells;
+    EditorPreferences preferences;
+    std::optional<QualityAccess> quality;
+    // What a host last asked for; 1 (the framework's own default) says nothing.
+    double hostScale = 1.0;
+    int zoom = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessorEditor)
 };

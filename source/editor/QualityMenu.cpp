@@ -14,15 +14,13 @@ namespace
     };
 }
 
-void QualityMenu::addSection (juce::PopupMenu& menu, Quality current, std::function<void (Quality)> choose)
+EditorMenuSection qualityMenuSection (QualityAccess access)
 {
-    menu.addSectionHeader ("Quality");
+    return { "Quality", [access] (juce::PopupMenu& menu) {
+                const auto current = access.current();
 
-    for (const auto& choice : choices)
-    {
-        juce::PopupMenu::Item item (choice.text);
-        item.setTicked (choice.quality == current);
-        item.setAction ([choose, quality = choice.quality] { choose (quality); });
-        menu.addItem (std::move (item));
-    }
+                for (const auto& choice : choices)
+                    menu.addItem (choice.text, true, choice.quality == current,
+                                  [choose = access.choose, quality = choice.quality] { choose (quality); });
+            } };
 }

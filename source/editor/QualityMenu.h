@@ -1,15 +1,17 @@
 #pragma once
 
+#include "EditorMenu.h"
 #include "Quality.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
-// The quality as a section of the editor's context menu: a heading, then one ticked item
-// per quality; picking one calls choose with it. The editor knows the processor only as
-// an AudioProcessor, so the caller passes the current quality and the way to change it.
-namespace QualityMenu
+// How the editor reads and changes the processor's quality, which is no host parameter.
+// The editor knows the processor only as an AudioProcessor, so the processor hands it in.
+struct QualityAccess
 {
-    void addSection (juce::PopupMenu& menu, Quality current, std::function<void (Quality)> choose);
-}
+    std::function<Quality()> current;
+    std::function<void (Quality)> choose;
+};
+
+// The quality as a section of the editor's context menu: one ticked item per quality.
+EditorMenuSection qualityMenuSection (QualityAccess access);

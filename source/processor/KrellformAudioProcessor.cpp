@@ -121,7 +121,8 @@ bool KrellformAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* KrellformAudioProcessor::createEditor()
 {
-    return new KrellformAudioProcessorEditor (*this);
+    return new KrellformAudioProcessorEditor (*this, QualityAccess { [this] { return getQuality(); },
+                                                                     [this] (Quality chosen) { setQuality (chosen); } });
 }
 
 bool KrellformAudioProcessor::hasEditor() const

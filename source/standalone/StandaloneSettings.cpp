@@ -1,5 +1,6 @@
 #include "StandaloneSettings.h"
 
+#include "EditorPreferences.h"
 #include "SavedState.h"
 #include "WholeFileWrite.h"
 
@@ -39,13 +40,7 @@ namespace
 
 juce::File defaultSettingsFile()
 {
-#if JUCE_LINUX || JUCE_BSD
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto folder = juce::File::isAbsolutePath (configHome) ? juce::File (configHome) : juce::File ("~/.config");
-#else
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-#endif
-    return folder.getChildFile ("Krellform").getChildFile ("Krellform.settings");
+    return userSettingsFolder().getChildFile ("Krellform.settings");
 }
 
 LoadedSettings readSettings (const juce::File& file)

@@ -1,5 +1,7 @@
 #include "StandaloneWindow.h"
 
+#include "KrellformAudioProcessorEditor.h"
+
 #if JUCE_LINUX || JUCE_BSD
 #include <KrellformWindowIcon.h>
 #endif
@@ -86,8 +88,17 @@ public:
 
         addChildComponent (problem);
 
-        addAndMakeVisible (editor.get());
-        setSize (editor->getWidth(), barHeight() + editor->getHeight());
+        // The editor's zoom is its scale, which scales its position too: it lies at the
+        // top left of a holder of its own, and the window follows each change of it.
+        editorHolder.addAndMakeVisible (editor.get());
+        editorHolder.onChildBoundsChanged = [this] { fitTheEditor(); };
+        addAndMakeVisible (editorHolder);
+        fitTheEditor();
+    }
+
+    KrellformAudioProcessorEditor* ourEditor() const
+    {
+        return dynamic_cast<KrellformAudioProcessorEditor*> (editor.get());
     }
 
     void showProblem (const juce::String& text)
@@ -95,7 +106,7 @@ public:
         problem.setText (text);
         problem.setVisible (text.isNotEmpty());
         // The window follows: the line takes room of its own rather than hiding the bar.
-        setSize (getWidth(), problemRoom() + barHeight() + editor->getHeight());
+        fitTheEditor();
     }
 
     // The filter modes with a slope take their settings once a block, so a take is
@@ -129,20 +140,35 @@ public:
     void resized() override
     {
         auto area = getLocalBounds();
-        problem.setBounds (area.removeFromTop (problemRoom()));
+        problem.setBounds (area.removeFromTop (problemRoom (getWidth())));
         auto bar = area.removeFromTop (barHeight()).reduced (barMargin);
         auto buttons = bar.removeFromTop (barRowHeight - barMargin);
         layOutEvenly (buttons, { &audioSettings, &saveState, &loadState });
         bar.removeFromTop (barMargin);
         blocks.setBounds (bar.removeFromBottom (blocksRowHeight));
         layOutEvenly (bar, { &monoInput, &muteInput, &highQuality });
-        editor->setTopLeftPosition (area.getTopLeft());
+        editorHolder.setBounds (area);
     }
 
 private:
-    int problemRoom() const
+    int problemRoom (int width) const
     {
-        return problem.heightFor (getWidth());
+        return problem.heightFor (width);
+    }
+
+    struct EditorHolder : public juce::Component
+    {
+        std::function<void()> onChildBoundsChanged;
+        void childBoundsChanged (juce::Component*) override
+        {
+            onChildBoundsChanged();
+        }
+    };
+
+    void fitTheEditor()
+    {
+        const auto shown = editor->getBoundsInParent();
+        setSize (shown.getWidth(), problemRoom (shown.getWidth()) + barHeight() + shown.getHeight());
     }
 
     void timerCallback() override
@@ -174,6 +200,7 @@ private:
     juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" }, highQuality { "Anti-alias" };
     juce::Label blocks;
     ProblemLine problem;
+    EditorHolder editorHolder;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TooltipWindow tooltips { this };
 };
@@ -184,8 +211,19 @@ StandaloneWindow::StandaloneWindow (juce::AudioProcessor& processor, LiveProcess
       deviceManager (devices), windowActions (std::move (actions))
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new Content (processor, live, *this), true);
+    auto* content = new Content (processor, live, *this);
+
+    // The menu bar first, so the window is sized for it and the content together.
+    if (auto* editor = content->ourEditor())
+    {
+        viewMenu = std::make_unique<ViewMenu> (*editor);
+        setMenuBar (viewMenu.get());
+        addKeyListener (viewMenu.get());
+    }
+
+    setContentOwned (content, true);
     setResizable (false, false);
+
     // Only now, with the native title bar chosen: choosing it later makes a new X window.
     addToDesktop();
 
@@ -206,6 +244,11 @@ StandaloneWindow::~StandaloneWindow()
 {
     deviceManager.removeChangeListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (viewMenu != nullptr)
+        removeKeyListener (viewMenu.get());
+
+    setMenuBar (nullptr);
     clearContentComponent();
 }
 

@@ -2,6 +2,7 @@
 
 #include "LiveProcessing.h"
 #include "Quality.h"
+#include "ViewMenu.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,8 +10,8 @@
 #include <functional>
 
 // The plug-in's editor in a window of its own, under a bar with what the plug-in's host
-// would otherwise offer: the audio device, saving and loading the sound, the input, and
-// the quality.
+// would otherwise offer: the audio device, saving and loading the sound, the input and
+// the quality; above them the View menu.
 class StandaloneWindow : public juce::DocumentWindow, private juce::FocusChangeListener, private juce::ChangeListener
 {
 public:
@@ -50,6 +51,7 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     Actions windowActions;
+    std::unique_ptr<ViewMenu> viewMenu;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneWindow)
 };

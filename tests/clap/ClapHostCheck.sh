@@ -6,6 +6,7 @@
 #
 # usage: ClapHostCheck.sh <clap-host> <Krellform.clap> <Krellform.png> <output dir>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
 host="$1" plugin="$2" artwork="$3" out="$4"
 mkdir -p "$out"

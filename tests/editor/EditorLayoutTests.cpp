@@ -187,8 +187,8 @@ TEST_F (EditorLayout, BoundsDoNotFollowTheWindowSize)
     openEditor();
     const auto boundsOfEveryControl = [this] {
         std::vector<juce::Rectangle<int>> bounds;
-        for (auto* child : editor->getChildren())
-            bounds.push_back (child->getBounds());
+        for (auto* control : controls())
+            bounds.push_back (control->getBounds());
         return bounds;
     };
 

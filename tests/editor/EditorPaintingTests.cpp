@@ -24,8 +24,8 @@ TEST_F (EditorPainting, ArtworkPixelsBecomeExactTwoByTwoBlocks)
     const auto artwork = juce::ImageCache::getFromMemory (BinaryData::Krellform_png, BinaryData::Krellform_pngSize);
 
     auto coveredByAControl = [this] (int x, int y) {
-        for (auto* child : editor->getChildren())
-            if (child->isVisible() && child->getBounds().contains (x, y))
+        for (auto* control : controls())
+            if (control->isVisible() && control->getBounds().contains (x, y))
                 return true;
 
         return false;

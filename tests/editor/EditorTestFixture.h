@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KrellformAudioProcessor.h"
+#include "PrivateSettingsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 class EditorTest : public ::testing::Test
 {
 protected:
+    // The user's own zoom and desktop scale stay out of the tests.
+    PrivateSettingsFolder settings;
     juce::ScopedJuceInitialiser_GUI gui;
     KrellformAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -25,6 +28,16 @@ protected:
     std::vector<juce::ToggleButton*> modeCells() const
     {
         return childrenOfType<juce::ToggleButton>();
+    }
+    // Every control, bars first.
+    std::vector<juce::Component*> controls() const
+    {
+        std::vector<juce::Component*> found;
+        for (auto* bar : sliders())
+            found.push_back (bar);
+        for (auto* cell : modeCells())
+            found.push_back (cell);
+        return found;
     }
 
     // Runs the message loop (timers included) until the condition holds; false after 5 s.
@@ -67,9 +80,11 @@ private:
     {
         std::vector<Type*> found;
 
-        for (auto* child : editor->getChildren())
-            if (auto* typed = dynamic_cast<Type*> (child))
-                found.push_back (typed);
+        // The controls lie on the editor's face, its one child.
+        for (auto* face : editor->getChildren())
+            for (auto* child : face->getChildren())
+                if (auto* typed = dynamic_cast<Type*> (child))
+                    found.push_back (typed);
 
         return found;
     }

@@ -8,9 +8,9 @@ TEST (QualityMenu, TicksTheCurrentQualityAndChoosesTheOnePicked)
 {
     for (auto current : { Quality::legacy, Quality::high })
     {
-        juce::PopupMenu menu;
         std::vector<Quality> chosen;
-        QualityMenu::addSection (menu, current, [&chosen] (Quality quality) { chosen.push_back (quality); });
+        const auto menu = editorMenuOf ({ qualityMenuSection ({ [current] { return current; },
+                                                                [&chosen] (Quality quality) { chosen.push_back (quality); } }) });
 
         std::vector<const juce::PopupMenu::Item*> items;
 

@@ -11,6 +11,7 @@
 #
 # usage: Lv2HostsCheck.sh <Krellform.lv2> <scratch dir>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
 bundle="$(realpath "$1")" scratch="$2"
 rm -rf "$scratch"

@@ -222,8 +222,10 @@ TEST_P (RenderToolInterrupted, LeavesNoOutput)
     EXPECT_EQ (scratch.fileNames(), juce::StringArray ({ "in.wav", "tmp" }));
 
     if (testCase.signalNumber != SIGKILL || testCase.plugin == nullptr)
+    {
         EXPECT_EQ (temporaryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
             << "left behind in the temporary folder";
+    }
 }
 
 namespace

@@ -65,8 +65,10 @@ TEST_P (RenderToolPath, MeansWhatTheSystemMakesOfIt)
     EXPECT_TRUE (after == before) << "other files changed";
 
     if (testCase.framesRendered > 0)
+    {
         EXPECT_EQ (shapeOf (readAudioFile (scratch.file (testCase.made[0]))),
                    (AudioFileShape { false, 24, 48000.0, 2, testCase.framesRendered }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -30,6 +30,7 @@
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
 app="$1" probe="$2" render="$3" plugin="$4" artwork="$5" out="$6" mode="$7"
 shift 7
@@ -101,13 +102,16 @@ said_times() { grep -cF "krellform: $1" "$work/app.log" || true; }
 
 find_window() { xdotool search --onlyvisible --name "^Krellform$" 2>/dev/null | grep -m1 .; }
 
-# The line that says there is no sound is the window's top rows, in its own colour.
+# The View menu's bar is the window's top rows; the application's own bar is under it.
+menu_height=24
+
+# The line that says there is no sound is the first rows under the menu, in its own colour.
 problem_shown()
 {
     local window
     window="$(find_window)" || return 1
     xwd -silent -id "$window" | convert xwd:- "$work/top.png" || return 1
-    [ "$(convert "$work/top.png" -format '%[hex:p{2,2}]' info:)" = FFD75E ]
+    [ "$(convert "$work/top.png" -format "%[hex:p{2,$((menu_height + 6))}]" info:)" = FFD75E ]
 }
 
 problem_gone() { ! problem_shown; }
@@ -150,8 +154,9 @@ latency_is_zero()
         || fail "the application adds latency: $(grep latency "$report")"
 }
 
-# Tall enough for the window with a line about missing sound and a window manager's frame.
-start_private_display 800x600
+# Room for the editor at 2x (656 high) with the application's bar and menu, and for
+# the line about missing sound under a window manager's frame.
+start_private_display -screen 0 1280x1024x24
 
 case "$mode" in
 exact)
@@ -241,6 +246,16 @@ window)
     eventually has_class || fail "the window's class is not $entry's StartupWMClass: $(xprop -id "$(find_window)" WM_CLASS)"
     has_icon() { xprop -id "$(find_window)" _NET_WM_ICON | grep -q 'Icon (128 x 128)'; }
     eventually has_icon || fail "the window has no icon: $(xprop -id "$(find_window)" _NET_WM_ICON | head -c 200)"
+    # Ctrl + zooms the editor in and the window follows; Ctrl 0 is 1x again. The choice
+    # is kept beside the settings.
+    window_width_is() { [ "$(xwd -silent -id "$(find_window)" | convert xwd:- -format %w info:)" = "$1" ]; }
+    preference_is() { grep -q "zoom=\"$1\"" "$XDG_CONFIG_HOME/Krellform/Krellform.preferences" 2>/dev/null; }
+    xdotool windowactivate --sync "$(find_window)" key ctrl+equal
+    eventually window_width_is 460 || fail "Ctrl + did not zoom the window to 460 wide"
+    preference_is 2 || fail "the zoom was not kept"
+    xdotool key ctrl+0
+    eventually window_width_is 230 || fail "Ctrl 0 did not bring the window back to 230 wide"
+    preference_is 1 || fail "1x was not kept"
     stop_app
     if [ -n "$server_pid" ]; then
         stop_jack
@@ -404,7 +419,7 @@ dialogs)
     while read -r button sixths; do
         # The pointer stays on the button, as it does when the dialog is cancelled over
         # the window: leaving the window would have it drawn again anyway.
-        xdotool mousemove --window "$window" $((width * sixths / 6)) 14
+        xdotool mousemove --window "$window" $((width * sixths / 6)) $((menu_height + 14))
         sleep 1
         xwd -silent -id "$window" | convert xwd:- "$work/before.png"
         xdotool click 1
@@ -419,7 +434,7 @@ dialogs)
         # Below the row of buttons, whose hover may differ; a focus ring may too. What
         # the dialog covered is tens of thousands.
         for shot in before after; do
-            convert "$work/$shot.png" -crop "${width}x400+0+28" +repage "$work/$shot-below.png"
+            convert "$work/$shot.png" -crop "${width}x400+0+$((menu_height + 28))" +repage "$work/$shot-below.png"
         done
         changed="$(compare -metric AE "$work/before-below.png" "$work/after-below.png" null: 2>&1 || true)"
         [ "$changed" -lt 100 ] || { cp "$work/after.png" "$out/standalone-after-$button.png";

@@ -34,14 +34,15 @@ eventually()
 
 # A private X server for the rest of the script, on a display number well away from :0,
 # which the framework falls back to when DISPLAY is unset: other tests running meanwhile
-# must not find it. Another number is tried when one is taken. The screen is 640x480
-# unless a size is given.
+# must not find it. Another number is tried when one is taken. Arguments go to Xvfb (a
+# screen of another size: -screen 0 1920x1440x24).
 start_private_display()
 {
-    local attempt xvfb deadline size="${1:-640x480}"
+    local attempt xvfb deadline screen=(-screen 0 640x480x24)
+    [ "$#" -eq 0 ] || screen=("$@")
     for attempt in $(seq 20); do
         : > "$work/display"
-        Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp \
+        Xvfb ":$((100 + RANDOM % 900))" -displayfd 3 "${screen[@]}" -nolisten tcp \
             3> "$work/display" 2> "$work/xvfb.log" &
         xvfb=$!
         deadline=$((SECONDS + 10))
@@ -56,4 +57,14 @@ start_private_display()
         kill "$xvfb" 2>/dev/null || true
     done
     fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+}
+
+# A private X server as above, with openbox as its window manager, as a desktop has.
+start_private_desktop()
+{
+    start_private_display "$@"
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    eventually wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
 }

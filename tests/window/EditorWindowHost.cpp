@@ -4,17 +4,23 @@
 //   report  prints "parameter <name> <normalised value>" per parameter, then "end"
 //   events  prints what the plug-in sent since the last "events", in order, one
 //           "event begin|value|end <name>" line each (gestures and values), then "end"
+//   automate  from now on moves the first parameter before every block, as a host's
+//           automation does (for measuring the editor's work meanwhile)
 //   quit    closes the window, prints what the plug-in sent meanwhile as "events" does,
 //           and exits
 // With --layout instead, it prints the window rectangles of the editor's controls as
 // shell assignments (bar_<index>, cell_<mode>: "x y width height"), for the pointer.
+// With --scale <factor> before the plug-in, the host asks the editor for that scale, as a
+// host does on a screen of higher resolution (the VST3 content scale).
 
 #include "ArtworkSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace
@@ -70,9 +76,13 @@ namespace
             : thread ([this, &processor] {
                   juce::AudioBuffer<float> buffer (2, 512);
                   juce::MidiBuffer midi;
+                  auto* automated = processor.getParameters()[0];
 
-                  while (!stop)
+                  for (int block = 0; !stop; ++block)
                   {
+                      if (automating)
+                          automated->setValue (0.5f + 0.5f * std::sin ((float) block * 0.05f));
+
                       buffer.clear();
                       processor.processBlock (buffer, midi);
                       std::this_thread::sleep_for (std::chrono::milliseconds (10));
@@ -80,6 +90,8 @@ namespace
               })
         {
         }
+
+        std::atomic<bool> automating { false };
 
         ~SilenceProcessing()
         {
@@ -168,26 +180,29 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: " << argv[0] << " <Krellform.vst3 | Krellform.so> | --layout\n";
-        return 2;
-    }
-
-    if (std::string (argv[1]) == "--layout")
+    if (argc == 2 && std::string (argv[1]) == "--layout")
     {
         printLayout();
         return 0;
     }
 
+    const auto hostScale = argc == 4 && std::string (argv[1]) == "--scale" ? std::optional<float> (std::stof (argv[2])) : std::nullopt;
+
+    if (argc != 2 && !hostScale)
+    {
+        std::cerr << "usage: " << argv[0] << " [--scale <factor>] <Krellform.vst3 | Krellform.so> | --layout\n";
+        return 2;
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
 
     juce::String error;
-    auto plugin = loadPlugin (juce::String::fromUTF8 (argv[1]), error);
+    const auto* pluginPath = argv[argc - 1];
+    auto plugin = loadPlugin (juce::String::fromUTF8 (pluginPath), error);
 
     if (plugin == nullptr)
     {
-        std::cerr << "cannot load " << argv[1] << ": " << error << "\n";
+        std::cerr << "cannot load " << pluginPath << ": " << error << "\n";
         return 1;
     }
 
@@ -205,11 +220,14 @@ int main (int argc, char* argv[])
             return 1;
         }
 
+        if (hostScale)
+            editor->setScaleFactor (*hostScale);
+
         EditorWindow window (*editor);
         std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
 
         // Commands arrive on stdin; they are carried out on the message thread.
-        std::thread commands ([&plugin, &events] {
+        std::thread commands ([&plugin, &events, &audio] {
             std::string line;
 
             while (std::getline (std::cin, line) && line != "quit")
@@ -218,6 +236,8 @@ int main (int argc, char* argv[])
                     juce::MessageManager::callAsync ([&plugin] { report (*plugin); });
                 else if (line == "events")
                     juce::MessageManager::callAsync ([&events] { events.printAndForget(); });
+                else if (line == "automate")
+                    audio.automating = true;
             }
 
             juce::MessageManager::getInstance()->stopDispatchLoop();

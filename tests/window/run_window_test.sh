@@ -12,12 +12,8 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 test_name="window test"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/TestProcesses.sh"
-start_private_display
+start_private_desktop
 
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-eventually wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 coproc HOST { exec "$host" "$plugin" 2> "$work/host.log"; }
 pids+=("$HOST_PID")

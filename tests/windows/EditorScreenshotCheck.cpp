@@ -4,13 +4,17 @@
 #include <pluginterfaces/vst2.x/aeffectx.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <fstream>
 #include <iostream>
 
 // Opens the VST2 library's editor in a window of its own, as a Windows host does, lets it
 // paint, and reads the window's pixels back: the artwork must be on screen, twice its size
-// with hard pixel edges. The window's content is also saved as a BMP file to look at.
+// with hard pixel edges, times the zoom the screen's resolution asks for (2 at 192 DPI).
+// The window's content is also saved as a BMP file to look at.
 namespace
 {
     constexpr int editGetRect = 13, editOpen = 14, editClose = 15, editIdle = 19, close = 1;
@@ -89,11 +93,13 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::cerr << "usage: " << argv[0] << " VST2-LIBRARY SCREENSHOT.bmp" << std::endl;
+        std::cerr << "usage: " << argv[0] << " VST2-LIBRARY SCREENSHOT.bmp [ZOOM]" << std::endl;
         return 2;
     }
+
+    const auto zoom = argc == 4 ? std::atoi (argv[3]) : 1;
 
     ProbeReport report;
     report.beginCase ("the editor of " + std::string (argv[1]));
@@ -106,17 +112,25 @@ int main (int argc, char** argv)
     if (effect == nullptr)
         return report.finish();
 
-    ERect* rect = nullptr;
-    effect->dispatcher (effect, editGetRect, 0, 0, &rect, 0.0f);
-    report.expect (rect != nullptr, "the editor has a size");
-    const auto width = rect != nullptr ? rect->right - rect->left : 0;
-    const auto height = rect != nullptr ? rect->bottom - rect->top : 0;
-    report.expectEqual (width, 230, "editor width");
-    report.expectEqual (height, 328, "editor height");
+    const auto editorSize = [effect] {
+        ERect* rect = nullptr;
+        effect->dispatcher (effect, editGetRect, 0, 0, &rect, 0.0f);
+        return rect != nullptr ? std::pair (rect->right - rect->left, rect->bottom - rect->top) : std::pair (0, 0);
+    };
+    auto [width, height] = editorSize();
+    report.expect (width > 0 && height > 0, "the editor has a size");
 
     auto window = CreateWindowExA (0, "STATIC", "Krellform", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
                                    nullptr, nullptr, GetModuleHandleA (nullptr), nullptr);
     effect->dispatcher (effect, editOpen, 0, 0, window, 0.0f);
+
+    // The editor learns the window's resolution once it is open, and sizes itself for it;
+    // the host's window follows, as a host's does.
+    pumpMessages (*effect, 200);
+    std::tie (width, height) = editorSize();
+    report.expectEqual (width, 230 * zoom, "editor width");
+    report.expectEqual (height, 328 * zoom, "editor height");
+    SetWindowPos (window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 
     // Painting starts once the message loop runs; a loaded machine may need a while.
     constexpr DWORD panel = 0x2c3638;
@@ -130,8 +144,8 @@ int main (int argc, char** argv)
 
     saveBmp (argv[2], pixels, width, height);
 
-    // Window pixels at twice the artwork's coordinates, and the pixel beside them, which
-    // the doubling must give the same colour.
+    // Window pixels at the artwork's coordinates times twice the zoom, and the pixels
+    // beside them, which the enlarging must give the same colour.
     struct Pixel
     {
         int x, y;
@@ -146,11 +160,13 @@ int main (int argc, char** argv)
         { 1, 27, 0x677d82, "mix frame" },
     };
 
+    const auto scale = 2 * zoom;
+
     for (const auto& row : expectedPixels)
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx)
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
             {
-                const auto x = row.x * 2 + dx, y = row.y * 2 + dy;
+                const auto x = row.x * scale + dx, y = row.y * scale + dy;
                 report.expectEqual (pixels[(size_t) (y * width + x)] & 0xffffff, row.rgb,
                                     std::string (row.what) + " at " + std::to_string (x) + ", " + std::to_string (y));
             }

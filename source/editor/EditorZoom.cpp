@@ -1,0 +1,98 @@
+#include "KrellformAudioProcessorEditor.h"
+
+#include "DesktopScale.h"
+#include "ZoomSteps.h"
+
+namespace
+{
+    // The screen the editor is on, or the main one before it is on any.
+    juce::Rectangle<int> screenAreaOf (const juce::Component& editor)
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto* display = editor.isShowing() ? displays.getDisplayForRect (editor.getScreenBounds()) : displays.getPrimaryDisplay();
+        return display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1 << 20, 1 << 20);
+    }
+}
+
+int KrellformAudioProcessorEditor::zoomFromTheScreen() const
+{
+    return ZoomSteps::nearestTo (hostScale != 1.0 ? hostScale : DesktopScale::beyondTheFramework());
+}
+
+// The framework's wrappers size the host's window by the editor's scaled bounds, and hear
+// of each change.
+void KrellformAudioProcessorEditor::showZoom (int wanted)
+{
+    zoom = ZoomSteps::fittingInto (wanted, screenAreaOf (*this), getLocalBounds());
+    AudioProcessorEditor::setScaleFactor ((float) zoom);
+}
+
+// The framework passes each format's scale here (the VST3 content scale, the LV2 scale
+// factor, Windows' resolution).
+void KrellformAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    hostScale = newScale;
+
+    if (!preferences.zoom)
+        showZoom (zoomFromTheScreen());
+}
+
+void KrellformAudioProcessorEditor::chooseZoom (std::optional<int> choice)
+{
+    preferences.zoom = choice;
+    // An editor that cannot keep the choice still shows it.
+    writePreferences (defaultPreferencesFile(), preferences);
+    showZoom (choice.value_or (zoomFromTheScreen()));
+}
+
+EditorMenuSection KrellformAudioProcessorEditor::zoomSection()
+{
+    return { "Zoom", [this] (juce::PopupMenu& menu) {
+                const auto chosen = preferences.zoom;
+
+                for (int step = ZoomSteps::smallest; step <= ZoomSteps::largest; ++step)
+                    menu.addItem (juce::String (step) + juce::String::fromUTF8 ("\xc3\x97"), true, chosen == step,
+                                  [this, step] { chooseZoom (step); });
+
+                menu.addItem ("Follow the screen", true, !chosen, [this] { chooseZoom ({}); });
+            } };
+}
+
+std::vector<EditorMenuSection> KrellformAudioProcessorEditor::menuSections()
+{
+    std::vector<EditorMenuSection> sections { zoomSection() };
+
+    if (quality)
+        sections.push_back (qualityMenuSection (*quality));
+
+    return sections;
+}
+
+void KrellformAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+    else
+        grabKeyboardFocus();
+}
+
+// With the editor itself in focus (after a click on it), Tab enters its controls at the
+// first, Shift-Tab at the last; Shift-F10 opens the menu, as the menu key does elsewhere.
+bool KrellformAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+        return true;
+    }
+
+    if (key.getKeyCode() != juce::KeyPress::tabKey || !hasKeyboardFocus (false))
+        return false;
+
+    if (key.getModifiers().isShiftDown())
+        modeCells.back().grabKeyboardFocus();
+    else
+        bars.front().grabKeyboardFocus();
+
+    return true;
+}
