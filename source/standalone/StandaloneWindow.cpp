@@ -295,10 +295,16 @@ void StandaloneWindow::showProblem (const juce::String& problem)
 
     showBlocks();
 
-    // Grown at the bottom of the screen, the window moves up rather than hide its foot.
+    // Grown at the bottom of the screen, the window moves up rather than hide its foot,
+    // but never above the screen's top.
     if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
-        if (!display->userArea.contains (getScreenBounds()))
-            setBounds (getBounds().constrainedWithin (display->userArea));
+    {
+        const auto& area = display->userArea;
+        const auto top = juce::jmax (area.getY(), juce::jmin (getY(), area.getBottom() - getHeight()));
+
+        if (top != getY())
+            setTopLeftPosition (getX(), top);
+    }
 }
 
 void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
