@@ -6,6 +6,7 @@
 // white noise or the demonstration music block after block.
 
 #include "BenchSignals.h"
+#include "ParameterSet.h"
 #include "BiquadLanes.h"
 #include "ExactArctangent.h"
 #include "KrellformAudioProcessor.h"
@@ -23,9 +24,9 @@ namespace
 
     void engageBothDrives (KrellformAudioProcessor& processor, int filterMode)
     {
-        *processor.driveParam = 12.0f;
-        *processor.drive2Param = 12.0f;
-        *processor.filterModeParam = filterMode;
+        floatParameterOf (processor, ParameterIndex::drive) = 12.0f;
+        floatParameterOf (processor, ParameterIndex::drive2) = 12.0f;
+        intParameterOf (processor, ParameterIndex::filterMode) = filterMode;
     }
 
     void processBlockIn (benchmark::State& state, Quality quality)

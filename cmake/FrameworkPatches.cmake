@@ -71,7 +71,8 @@ function(krellform_patch_framework patches_dir source_dir destination_dir out_va
 
     foreach(patched IN LISTS patched_files)
         if(patching_ABSOLUTE_INCLUDES)
-            krellform_include_neighbours_by_path("${work_dir}/${patched}" "${source_dir}/${patched}")
+            krellform_include_neighbours_by_path("${work_dir}/${patched}" "${source_dir}/${patched}"
+                "${source_dir}" "${destination_dir}" "${patched_files}")
         endif()
         get_filename_component(patched_dir "${destination_dir}/${patched}" DIRECTORY)
         file(MAKE_DIRECTORY "${patched_dir}")
@@ -80,20 +81,38 @@ function(krellform_patch_framework patches_dir source_dir destination_dir out_va
     set(${out_variable} "${patched_files}" PARENT_SCOPE)
 endfunction()
 
-# Rewrites the quoted includes in file_name that name a file beside original_file so
-# that they name it by its full path. sed edits the file in place, since CMake's file(READ)
-# would drop the carriage returns of the framework's sources.
-function(krellform_include_neighbours_by_path file_name original_file)
+# Rewrites the includes in file_name of the framework's files so that they name them by
+# their full path: a quoted include of a file beside original_file, and an included file
+# among the patched (relative to source_dir), which is taken from its patched copy in
+# destination_dir. sed edits the file in place, since CMake's file(READ) would drop the
+# carriage returns of the framework's sources.
+function(krellform_include_neighbours_by_path file_name original_file source_dir destination_dir patched)
     get_filename_component(original_dir "${original_file}" DIRECTORY)
-    file(STRINGS "${file_name}" includes REGEX "^[ \t]*#[ \t]*include \"[^\"]+\"")
+    file(STRINGS "${file_name}" includes REGEX "^[ \t]*#[ \t]*include [\"<][^\">]+[\">]")
     set(sed_script "")
     foreach(include IN LISTS includes)
-        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${include}")
-        set(neighbour "${original_dir}/${included}")
-        if(EXISTS "${neighbour}")
-            cmake_path(NORMAL_PATH neighbour)
-            string(REPLACE "." "\\." included_pattern "${included}")
-            string(APPEND sed_script "s|#include \"${included_pattern}\"|#include \"${neighbour}\"|\n")
+        string(REGEX REPLACE "^[^\"<]*([\"<])([^\">]+)[\">].*$" "\\1" opening "${include}")
+        string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]+)[\">].*$" "\\1" included "${include}")
+        set(written "")
+        set(module_path "")
+        if(opening STREQUAL "\"")
+            set(neighbour "${original_dir}/${included}")
+            if(EXISTS "${neighbour}")
+                cmake_path(NORMAL_PATH neighbour)
+                cmake_path(RELATIVE_PATH neighbour BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE module_path)
+                set(written "${neighbour}")
+            endif()
+            set(pattern "\"${included}\"")
+        else()
+            set(module_path "${included}")
+            set(pattern "<${included}>")
+        endif()
+        if(module_path IN_LIST patched)
+            set(written "${destination_dir}/${module_path}")
+        endif()
+        if(written)
+            string(REPLACE "." "\\." pattern "${pattern}")
+            string(APPEND sed_script "s|#include ${pattern}|#include \"${written}\"|\n")
         endif()
     endforeach()
     if(sed_script)

@@ -57,7 +57,7 @@ fuzz()
     cmake --build "$build" --parallel "$(krellform_jobs)" --target krellform_state_fuzzer krellform_audio_file_fuzzer
 
     # States may grow to a megabyte: deep nesting and long numbers only hurt at such sizes.
-    run_fuzzer "$build" krellform_state_fuzzer State-restore "$root/tests/fuzz/state.dict" 1048576 \
+    run_fuzzer "$build" krellform_state_fuzzer State-restore "$build/tests/fuzz/state.dict" 1048576 \
         "$root/tests/fuzz/corpus" "$build/tests/fuzz/large-corpus"
     # Audio files of a few kilobytes already hold every chunk in every order.
     run_fuzzer "$build" krellform_audio_file_fuzzer Audio-file-reading "$root/tests/fuzz/audio.dict" 65536 \

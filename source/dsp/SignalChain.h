@@ -5,7 +5,9 @@
 
 #include "ExactArctangent.h"
 #include "FilterMode.h"
+#include "ParameterTable.h"
 
+#include <array>
 #include <optional>
 
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
@@ -43,6 +45,19 @@ public:
         float symmetry;
         FilterMode filterMode;
     };
+
+    // Each parameter's value as its row's ChainUnit gives it to the chain: a fraction, a
+    // linear gain, whole hertz or a mode number, at the row's index.
+    using ParameterValues = std::array<float, numParameters>;
+
+    static Settings settingsOf (double sampleRate, const ParameterValues& values) noexcept
+    {
+        using namespace ParameterIndex;
+        return { sampleRate, values[mix], values[gainIn],
+                 values[gainOut], values[drive], values[drive2],
+                 (int) values[tone], (int) values[tonePost], values[symmetry],
+                 filterModeOf ((int) values[filterMode]) };
+    }
 
     // The wet path's recursions run over a span this many frames at a time, the low-pass
     // one chunk behind the high-pass.

@@ -18,8 +18,8 @@ namespace ArtworkSlots
         int x, y, width, height;
     };
 
-    // The wells of the eight bars, in the parameters' order: mix, gain in, gain out, drive,
-    // drive 2, tone, tone post, symmetry.
+    // The wells of the eight bars, top to bottom (EditorControls.h says which parameter
+    // each shows): mix, gain in, gain out, drive, drive 2, tone, tone post, symmetry.
     inline constexpr Slot bars[] {
         { 2, 28, 111, 8 },
         { 13, 45, 100, 8 },

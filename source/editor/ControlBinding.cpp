@@ -1,31 +1,18 @@
 #include "KrellformAudioProcessorEditor.h"
 
-// As the parameter holds it, not rounded through its normalised form.
-double KrellformAudioProcessorEditor::valueOf (int parameterIndex) const
-{
-    auto* parameter = audioProcessor.getParameters()[parameterIndex];
+#include "EditorControls.h"
+#include "ParameterSet.h"
 
-    if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (parameter))
-        return floatParameter->get();
-
-    if (auto* intParameter = dynamic_cast<juce::AudioParameterInt*> (parameter))
-        return intParameter->get();
-
-    jassertfalse;
-    return 0.0;
-}
-
-// Bar i is parameter i.
 juce::RangedAudioParameter& KrellformAudioProcessorEditor::parameterOf (const juce::Slider& slider) const
 {
-    const auto index = (int) (static_cast<const BarSlider*> (&slider) - bars.data());
-    jassert (juce::isPositiveAndBelow (index, ArtworkSlots::numBars));
-    return *static_cast<juce::RangedAudioParameter*> (audioProcessor.getParameters()[index]);
+    const auto slot = (int) (static_cast<const BarSlider*> (&slider) - bars.data());
+    jassert (juce::isPositiveAndBelow (slot, ArtworkSlots::numBars));
+    return *static_cast<juce::RangedAudioParameter*> (audioProcessor.getParameters()[EditorControls::barParameters[slot]]);
 }
 
 juce::AudioParameterInt& KrellformAudioProcessorEditor::filterModeParameter() const
 {
-    return *static_cast<juce::AudioParameterInt*> (audioProcessor.getParameters()[ParameterIndex::filterMode]);
+    return intParameterOf (audioProcessor, EditorControls::modeCellsParameter);
 }
 
 // A moved slider writes its parameter at once; the assignment sends nothing when the
@@ -65,8 +52,9 @@ void KrellformAudioProcessorEditor::selectFilterMode (FilterMode mode)
 // only here. Nothing is sent back, so polling never writes a parameter.
 void KrellformAudioProcessorEditor::timerCallback()
 {
-    for (int index = 0; index < ArtworkSlots::numBars; ++index)
-        bars[(size_t) index].setValue (valueOf (index), juce::dontSendNotification);
+    for (int slot = 0; slot < ArtworkSlots::numBars; ++slot)
+        bars[(size_t) slot].setValue (valueOf (audioProcessor, EditorControls::barParameters[slot]),
+                                      juce::dontSendNotification);
 
     const auto mode = filterModeOf (filterModeParameter().get());
 

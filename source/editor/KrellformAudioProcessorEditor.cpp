@@ -1,7 +1,8 @@
 #include "KrellformAudioProcessorEditor.h"
 
 #include "ArtworkSlots.h"
-#include "ParameterTable.h"
+#include "EditorControls.h"
+#include "ParameterSet.h"
 #include "ZoomSteps.h"
 
 #include <BinaryData.h>
@@ -62,10 +63,6 @@ namespace
 
         return { info.start, info.end, 1.0, 0.25, false, value, info.defaultValue };
     }
-
-    static_assert (ArtworkSlots::numBars == ParameterIndex::filterMode,
-                   "every parameter before the mode has a bar, in the table's order");
-    static_assert (ArtworkSlots::numModeCells == numFilterModes);
 }
 
 KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcessor& processorToControl,
@@ -91,10 +88,11 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcess
     addAndMakeVisible (face);
     setSize (face.getWidth(), face.getHeight());
 
-    for (int index = 0; index < ArtworkSlots::numBars; ++index)
+    for (int slot = 0; slot < ArtworkSlots::numBars; ++slot)
     {
+        const auto index = EditorControls::barParameters[slot];
         const auto& info = parameterTable[index];
-        configureBar (bars[(size_t) index], barSettingsOf (info, valueOf (index)), info.name,
+        configureBar (bars[(size_t) slot], barSettingsOf (info, valueOf (audioProcessor, index)), info.name,
                       suffixOf (info.unit), face, *this, editorLookAndFeel);
     }
 

@@ -61,7 +61,6 @@ private:
     int zoomFromTheScreen() const;
     EditorMenuSection zoomSection();
 
-    double valueOf (int parameterIndex) const;
     juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
     juce::AudioParameterInt& filterModeParameter() const;
 
@@ -75,7 +74,7 @@ private:
     PixelZoom face;
     juce::TooltipWindow tooltipWindow { &face, 100 };
     juce::Image backgroundImage;
-    // Bar i is parameter i of the table; the mode, its last row, has the cells.
+    // Bar i lies over bar slot i of the artwork (EditorControls.h names its parameter).
     std::array<BarSlider, ArtworkSlots::numBars> bars;
     std::array<ModeCell, numFilterModes> modeCells;
     EditorPreferences preferences;

@@ -1,5 +1,7 @@
 #include "ParameterSet.h"
 
+#include "ParameterText.h"
+
 namespace
 {
     // Parameter IDs are what hosts and saved projects know the parameters by.
@@ -16,8 +18,8 @@ namespace
             info.defaultValue,
             juce::AudioParameterFloatAttributes()
                 .withLabel ({})
-                .withStringFromValueFunction (info.valueToText)
-                .withValueFromStringFunction (info.textToValue)
+                .withStringFromValueFunction (ParameterText::twoDecimals)
+                .withValueFromStringFunction (ParameterText::plainNumber)
                 .withCategory (juce::AudioProcessorParameter::genericParameter));
     }
 
@@ -32,4 +34,22 @@ namespace
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterInfo& info)
 {
     return info.parameterClass == ParameterClass::floatingPoint ? makeFloat (info) : makeInt (info);
+}
+
+juce::AudioParameterFloat& floatParameterOf (const juce::AudioProcessor& processor, int index)
+{
+    return *static_cast<juce::AudioParameterFloat*> (processor.getParameters().getUnchecked (index));
+}
+
+juce::AudioParameterInt& intParameterOf (const juce::AudioProcessor& processor, int index)
+{
+    return *static_cast<juce::AudioParameterInt*> (processor.getParameters().getUnchecked (index));
+}
+
+float valueOf (const juce::AudioProcessor& processor, int index)
+{
+    if (parameterTable[index].parameterClass == ParameterClass::floatingPoint)
+        return floatParameterOf (processor, index).get();
+
+    return (float) intParameterOf (processor, index).get();
 }

@@ -1,4 +1,4 @@
-#include "ParameterTable.h"
+#include "ParameterText.h"
 
 juce::String ParameterText::twoDecimals (float value, int maximumLength)
 {

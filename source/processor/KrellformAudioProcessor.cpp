@@ -2,44 +2,30 @@
 
 #include "KrellformAudioProcessorEditor.h"
 #include "ParameterSet.h"
-#include "ParameterTable.h"
 #include "StateFormat.h"
 
 namespace
 {
-    // At or below this level the two gains are silence. The drives keep the framework's
-    // default floor, which their 0 to 50 dB range never reaches.
-    constexpr float levelFloorDb = -50.0f;
-
-    template <typename Parameter>
-    Parameter* typedAt (juce::AudioProcessor& processor, int index)
+    // A level whose range cuts is silence at the bottom of it (-50 dB for the two gains);
+    // the drives, which only boost, keep the framework's default floor, which their 0 to
+    // 50 dB range never reaches.
+    CachedGain gainFor (const ParameterInfo& info)
     {
-        auto* parameter = dynamic_cast<Parameter*> (processor.getParameters()[index]);
-        jassert (parameter != nullptr);
-        return parameter;
+        return CachedGain (info.start < 0.0f ? info.start : CachedGain::frameworkFloorDb);
     }
 }
 
 KrellformAudioProcessor::KrellformAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      inputGain (levelFloorDb),
-      outputGain (levelFloorDb)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     // The creation order is the parameter index a VST2 host sees: the table's order.
-    for (const auto& info : parameterTable)
-        addParameter (makeParameter (info).release());
-
-    mixParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::mix);
-    gainInParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::gainIn);
-    gainOutParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::gainOut);
-    driveParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::drive);
-    drive2Param = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::drive2);
-    toneParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::tone);
-    tonePostParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::tonePost);
-    symmetryParam = typedAt<juce::AudioParameterFloat> (*this, ParameterIndex::symmetry);
-    filterModeParam = typedAt<juce::AudioParameterInt> (*this, ParameterIndex::filterMode);
+    for (int index = 0; index < numParameters; ++index)
+    {
+        addParameter (makeParameter (parameterTable[index]).release());
+        gains[(size_t) index] = gainFor (parameterTable[index]);
+    }
 }
 
 KrellformAudioProcessor::~KrellformAudioProcessor()
@@ -84,19 +70,32 @@ Quality KrellformAudioProcessor::getQuality() const noexcept
     return quality.load (std::memory_order_relaxed);
 }
 
-// The parameters as the chain takes them: fractions, linear gains and a filter mode.
+// The parameters as the chain takes them, each read once: fractions, linear gains, whole
+// hertz and a mode number.
 SignalChain::Settings KrellformAudioProcessor::takeBlockSettings()
 {
-    return { getSampleRate(),
-             mixParam->get() / 100.0f,
-             inputGain.of (gainInParam->get()),
-             outputGain.of (gainOutParam->get()),
-             hardClipGain.of (driveParam->get()),
-             softClipGain.of (drive2Param->get()),
-             toneParam->get(),
-             tonePostParam->get(),
-             symmetryParam->get() / 100.0f,
-             filterModeOf (filterModeParam->get()) };
+    SignalChain::ParameterValues values;
+
+    for (int index = 0; index < numParameters; ++index)
+    {
+        const auto value = valueOf (*this, index);
+
+        switch (parameterTable[index].unit)
+        {
+            case ChainUnit::percent:
+                values[(size_t) index] = value / 100.0f;
+                break;
+            case ChainUnit::decibels:
+                values[(size_t) index] = gains[(size_t) index].of (value);
+                break;
+            case ChainUnit::hertz:
+            case ChainUnit::modeNumber:
+                values[(size_t) index] = value;
+                break;
+        }
+    }
+
+    return SignalChain::settingsOf (getSampleRate(), values);
 }
 
 double KrellformAudioProcessor::getTailLengthSeconds() const
@@ -156,12 +155,12 @@ void KrellformAudioProcessor::changeProgramName (int, const juce::String&)
 
 void KrellformAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    StateFormat::save (*this, getQuality(), destData);
+    StateFormat::save (*this, getQuality(), stateSettings, destData);
 }
 
 void KrellformAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto restored = StateFormat::restore (*this, data, sizeInBytes))
+    if (const auto restored = StateFormat::restore (*this, stateSettings, data, sizeInBytes))
         setQuality (*restored);
 }
 

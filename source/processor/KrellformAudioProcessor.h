@@ -6,8 +6,10 @@
 #include "CachedGain.h"
 #include "Quality.h"
 #include "SignalChain.h"
+#include "StateSettings.h"
 #include "SwitchedChain.h"
 
+#include <array>
 #include <atomic>
 
 class KrellformAudioProcessor : public juce::AudioProcessor
@@ -47,23 +49,20 @@ public:
     void setQuality (Quality quality);
     Quality getQuality() const noexcept;
 
-    // Owned by the base through addParameter; valid for the processor's whole life.
-    juce::AudioParameterFloat* mixParam = nullptr;
-    juce::AudioParameterFloat* gainInParam = nullptr;
-    juce::AudioParameterFloat* gainOutParam = nullptr;
-    juce::AudioParameterFloat* driveParam = nullptr;
-    juce::AudioParameterFloat* drive2Param = nullptr;
-    juce::AudioParameterInt* toneParam = nullptr;
-    juce::AudioParameterInt* tonePostParam = nullptr;
-    juce::AudioParameterFloat* symmetryParam = nullptr;
-    juce::AudioParameterInt* filterModeParam = nullptr;
+    // The saved settings that are not parameters (StateSettings.h).
+    StateSettings& getStateSettings() noexcept
+    {
+        return stateSettings;
+    }
 
 private:
     SignalChain::Settings takeBlockSettings();
 
     SwitchedChain chain;
     std::atomic<Quality> quality { Quality::legacy };
-    CachedGain inputGain, outputGain, hardClipGain, softClipGain;
+    // Used by the decibel rows only, each with its row's floor.
+    std::array<CachedGain, numParameters> gains;
+    StateSettings stateSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessor)
 };

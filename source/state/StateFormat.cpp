@@ -1,7 +1,7 @@
 #include "StateFormat.h"
 
 #include "FloatRestore.h"
-#include "ParameterTable.h"
+#include "ParameterSet.h"
 #include "QualityInState.h"
 #include "StateText.h"
 #include "XmlStateBlock.h"
@@ -23,40 +23,26 @@ namespace
         return nullptr;
     }
 
-    void saveFloat (juce::XmlElement& settings, const juce::AudioParameterFloat& parameter)
+    void saveParameter (juce::XmlElement& settings, const juce::AudioProcessor& processor, const ParameterInfo& info,
+                        int index)
     {
-        settings.setAttribute (parameter.getParameterID(), StateText::fromFloat (parameter.get()));
+        if (info.parameterClass == ParameterClass::floatingPoint)
+            settings.setAttribute (info.id, StateText::fromFloat (floatParameterOf (processor, index).get()));
+        else
+            settings.setAttribute (info.id, intParameterOf (processor, index).get());
     }
 
-    void saveInt (juce::XmlElement& settings, const juce::AudioParameterInt& parameter)
+    void restoreParameter (juce::AudioProcessor& processor, const ParameterInfo& info, int index,
+                           const juce::XmlElement& settings)
     {
-        settings.setAttribute (parameter.getParameterID(), parameter.get());
-    }
+        const auto present = settings.hasAttribute (info.id);
+        const auto text = settings.getStringAttribute (info.id);
 
-    void restoreFloat (juce::AudioParameterFloat& parameter, const juce::XmlElement& settings)
-    {
-        assignRestoredValue (parameter, StateText::toDouble (settings.getStringAttribute (parameter.getParameterID())));
-    }
-
-    void restoreInt (juce::AudioParameterInt& parameter, const juce::XmlElement& settings)
-    {
-        parameter = StateText::toInteger (settings.getStringAttribute (parameter.getParameterID()));
-    }
-
-    // The base keeps the parameters in the table's order, each of the class its row names.
-    bool isFloat (int index)
-    {
-        return parameterTable[index].parameterClass == ParameterClass::floatingPoint;
-    }
-
-    juce::AudioParameterFloat& floatParameter (const juce::AudioProcessor& processor, int index)
-    {
-        return *static_cast<juce::AudioParameterFloat*> (processor.getParameters().getUnchecked (index));
-    }
-
-    juce::AudioParameterInt& intParameter (const juce::AudioProcessor& processor, int index)
-    {
-        return *static_cast<juce::AudioParameterInt*> (processor.getParameters().getUnchecked (index));
+        if (info.parameterClass == ParameterClass::floatingPoint)
+            assignRestoredValue (floatParameterOf (processor, index),
+                                 present ? StateText::toDouble (text) : valueWhenMissing (info));
+        else
+            intParameterOf (processor, index) = present ? StateText::toInteger (text) : (int) valueWhenMissing (info);
     }
 
     // Older blocks carry a single "gain": it becomes the output gain with the input gain
@@ -69,56 +55,56 @@ namespace
 
             if (gain >= 0.0)
             {
-                assignRestoredValue (floatParameter (processor, ParameterIndex::gainIn), 0.0);
-                assignRestoredValue (floatParameter (processor, ParameterIndex::gainOut), gain);
+                assignRestoredValue (floatParameterOf (processor, ParameterIndex::gainIn), 0.0);
+                assignRestoredValue (floatParameterOf (processor, ParameterIndex::gainOut), gain);
             }
         }
     }
 }
 
-void StateFormat::save (const juce::AudioProcessor& processor, Quality quality, juce::MemoryBlock& destination)
+void StateFormat::save (const juce::AudioProcessor& processor, Quality quality, const StateSettings& settings,
+                        juce::MemoryBlock& destination, Rows rows)
 {
     juce::XmlElement root ("root");
     root.createNewChildElement ("version")->addTextElement (stateFormatVersion);
 
-    auto& settings = *root.createNewChildElement ("settings");
+    auto& element = *root.createNewChildElement ("settings");
 
-    for (int index = 0; index < numParameters; ++index)
-    {
-        if (isFloat (index))
-            saveFloat (settings, floatParameter (processor, index));
-        else
-            saveInt (settings, intParameter (processor, index));
-    }
+    for (int index = 0; index < rows.count; ++index)
+        saveParameter (element, processor, rows.first[index], index);
 
-    QualityInState::write (quality, settings);
+    for (int index = 0; index < StateSettingIndex::count; ++index)
+        SettingInState::write (stateSettingTable[(size_t) index], settings.choiceOf (index), element);
+
+    QualityInState::write (quality, element);
 
     XmlStateBlock::write (root, destination);
 }
 
-std::optional<Quality> StateFormat::restore (juce::AudioProcessor& processor, const void* data, int sizeInBytes)
+std::optional<Quality> StateFormat::restore (juce::AudioProcessor& processor, StateSettings& settings, const void* data,
+                                             int sizeInBytes, Rows rows)
 {
     const auto document = XmlStateBlock::read (data, sizeInBytes);
 
     if (document == nullptr)
         return std::nullopt;
 
-    const auto* settings = findSettings (*document);
+    const auto* element = findSettings (*document);
 
-    if (settings == nullptr)
+    if (element == nullptr)
         return std::nullopt;
 
-    for (int index = 0; index < numParameters; ++index)
+    for (int index = 0; index < rows.count; ++index)
     {
-        if (isFloat (index))
-            restoreFloat (floatParameter (processor, index), *settings);
-        else
-            restoreInt (intParameter (processor, index), *settings);
+        restoreParameter (processor, rows.first[index], index, *element);
 
         // Where it always stood: after both gains, before the drives.
         if (index == ParameterIndex::gainOut)
-            applyLegacyGain (processor, *settings);
+            applyLegacyGain (processor, *element);
     }
 
-    return QualityInState::read (*settings);
+    for (int index = 0; index < StateSettingIndex::count; ++index)
+        settings.setChoice (index, SettingInState::read (stateSettingTable[(size_t) index], *element));
+
+    return QualityInState::read (*element);
 }

@@ -26,11 +26,12 @@ namespace expected
 #endif
 
     // The state block with every parameter at its default apart from the filter mode,
-    // the last attribute, given as its one digit ('0' is a fresh instance's state).
+    // given as its one digit ('0' is a fresh instance's state).
     inline Bytes stateWithFilterMode (char filterMode)
     {
+        const std::string attribute = "filtermode=\"";
         auto text = StateEnvelope::defaultText;
-        text[text.rfind ("\"/>") - 1] = filterMode;
+        text[text.find (attribute) + attribute.size()] = filterMode;
 
         const auto block = StateEnvelope::around (text);
         return Bytes (block.begin(), block.end());

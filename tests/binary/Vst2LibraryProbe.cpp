@@ -1,5 +1,6 @@
 #include "BinaryProbes.h"
 #include "ExpectedIdentity.h"
+#include "ParameterTable.h"
 #include "LoadedModule.h"
 #include "NonFiniteValues.h"
 
@@ -144,7 +145,7 @@ namespace
         const auto& record = *instance.effect;
         report.expectEqual (record.magic, 0x56737450, "magic 'VstP'");
         report.expectEqual (record.numPrograms, 1, "number of programs");
-        report.expectEqual (record.numParams, 9, "number of parameters");
+        report.expectEqual (record.numParams, numParameters, "number of parameters");
         report.expectEqual (record.numInputs, 2, "number of inputs");
         report.expectEqual (record.numOutputs, 2, "number of outputs");
         // Has editor (1), in-place processing (16), state in chunks (32), and "no sound in

@@ -4,6 +4,7 @@
 #include "ModuleLifetime.h"
 #include "MemoryStream.h"
 #include "NonFiniteValues.h"
+#include "ParameterTable.h"
 #include "SingleParameterChange.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
@@ -16,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -31,6 +34,18 @@ namespace
             result += static_cast<char> (*text);
 
         return result;
+    }
+
+    // The framework's VST3 ID for a parameter ID: the string's 32-bit hash (31 times the
+    // hash so far plus each character), its top bit cleared.
+    Vst::ParamID vst3IdOf (const char* parameterId)
+    {
+        std::uint32_t hash = 0;
+
+        for (; *parameterId != 0; ++parameterId)
+            hash = 31 * hash + static_cast<unsigned char> (*parameterId);
+
+        return hash & 0x7fffffff;
     }
 
     Bytes bytesOf (const TUID id)
@@ -150,28 +165,40 @@ namespace
             int32 flags;
         };
 
-        // The IDs are the hashes of the parameter ID strings, top bit cleared; after the nine
-        // comes the framework's own bypass, and there is no program parameter.
+        // The IDs are the hashes of the parameter ID strings, top bit cleared: those of the
+        // first nine as hosts have them on record, each row added since by the same rule.
+        // After the parameters comes the framework's own bypass, and there is no program
+        // parameter.
         constexpr int32 automatable = Vst::ParameterInfo::kCanAutomate;
-        const ExpectedParameter parameters[] {
-            { 108124, "Mix", automatable },                                        // "mix"
-            { 894137572, "Gain in", automatable },                                 // "gainin"
-            { 1948467055, "Gain out", automatable },                               // "gainout"
-            { 95852938, "Drive", automatable },                                    // "drive"
-            { 823957480, "Drive 2", automatable },                                 // "drive2"
-            { 3565938, "Tone", automatable },                                      // "tone"
-            { 1129642258, "Tone Post", automatable },                              // "tonepost"
-            { 1797853884, "Symmetry", automatable },                               // "symmetry"
-            { 595167515, "Filter Mode", automatable },                             // "filtermode"
-            { 0x62797073, "Bypass", automatable | Vst::ParameterInfo::kIsBypass }, // 'byps'
+        const ExpectedParameter firstNine[] {
+            { 108124, "Mix", automatable },            // "mix"
+            { 894137572, "Gain in", automatable },     // "gainin"
+            { 1948467055, "Gain out", automatable },   // "gainout"
+            { 95852938, "Drive", automatable },        // "drive"
+            { 823957480, "Drive 2", automatable },     // "drive2"
+            { 3565938, "Tone", automatable },          // "tone"
+            { 1129642258, "Tone Post", automatable },  // "tonepost"
+            { 1797853884, "Symmetry", automatable },   // "symmetry"
+            { 595167515, "Filter Mode", automatable }, // "filtermode"
         };
 
-        const auto numParameters = controller.getParameterCount();
-        report.expectEqual (numParameters, 10, "number of parameters");
+        std::vector<ExpectedParameter> parameters (std::begin (firstNine), std::end (firstNine));
 
-        for (int32 index = 0; index < numParameters && index < 10; ++index)
+        for (size_t index = 0; index < parameters.size(); ++index)
+            report.expectEqual (vst3IdOf (parameterTable[index].id), parameters[index].id,
+                                std::string ("ID worked out for ") + parameterTable[index].id);
+
+        for (auto index = parameters.size(); index < std::size (parameterTable); ++index)
+            parameters.push_back ({ vst3IdOf (parameterTable[index].id), parameterTable[index].name, automatable });
+
+        parameters.push_back ({ 0x62797073, "Bypass", automatable | Vst::ParameterInfo::kIsBypass }); // 'byps'
+
+        const auto count = controller.getParameterCount();
+        report.expectEqual (count, static_cast<int32> (parameters.size()), "number of parameters");
+
+        for (int32 index = 0; index < count && index < static_cast<int32> (parameters.size()); ++index)
         {
-            const auto& row = parameters[index];
+            const auto& row = parameters[static_cast<size_t> (index)];
             Vst::ParameterInfo info {};
             controller.getParameterInfo (index, info);
 

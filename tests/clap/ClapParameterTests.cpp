@@ -4,10 +4,13 @@
 
 #include "ClapTestSupport.h"
 #include "KrellformAudioProcessor.h"
+#include "ParameterTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -21,8 +24,9 @@ namespace
     };
 
     // The IDs are hashes of the parameters' own IDs ("mix", ...): CLAP hosts save them
-    // in their projects, so they never change.
-    constexpr ExpectedParameter expectedParameters[] {
+    // in their projects, so they never change. The first state version's nine as on
+    // record; every row added since follows by the same rule.
+    constexpr ExpectedParameter firstNine[] {
         { 108124u, "Mix", 0.0, 100.0, 50.0, false },
         { 3041621220u, "Gain in", -50.0, 50.0, 0.0, false },
         { 4095950703u, "Gain out", -50.0, 50.0, 0.0, false },
@@ -33,6 +37,30 @@ namespace
         { 1797853884u, "Symmetry", 0.0, 100.0, 50.0, false },
         { 2742651163u, "Filter Mode", 0.0, 2.0, 0.0, true },
     };
+
+    // The string's 32-bit hash: 31 times the hash so far plus each character.
+    clap_id hashOf (const char* parameterId)
+    {
+        std::uint32_t hash = 0;
+
+        for (; *parameterId != 0; ++parameterId)
+            hash = 31 * hash + static_cast<unsigned char> (*parameterId);
+
+        return hash;
+    }
+
+    const std::vector<ExpectedParameter> expectedParameters = [] {
+        std::vector<ExpectedParameter> expected (std::begin (firstNine), std::end (firstNine));
+
+        for (auto index = expected.size(); index < std::size (parameterTable); ++index)
+        {
+            const auto& row = parameterTable[index];
+            expected.push_back ({ hashOf (row.id), row.name, row.start, row.end, row.defaultValue,
+                                  row.parameterClass == ParameterClass::integer });
+        }
+
+        return expected;
+    }();
 
     juce::String textOf (const ClapPlugin& plugin, clap_id id, double value)
     {
@@ -60,7 +88,7 @@ TEST (ClapParameters, AreInTheirOwnRangesWithStableIds)
 {
     const auto plugin = makeBuiltClap();
     const auto infos = parameterInfosOf (*plugin);
-    ASSERT_EQ (infos.size(), std::size (expectedParameters));
+    ASSERT_EQ (infos.size(), expectedParameters.size());
 
     for (size_t index = 0; index < infos.size(); ++index)
     {
@@ -69,6 +97,7 @@ TEST (ClapParameters, AreInTheirOwnRangesWithStableIds)
         SCOPED_TRACE (expected.name);
 
         EXPECT_EQ (info.id, expected.id);
+        EXPECT_EQ (hashOf (parameterTable[index].id), expected.id) << "the rule the later rows' IDs follow";
         EXPECT_STREQ (info.name, expected.name);
         EXPECT_EQ (info.min_value, expected.min);
         EXPECT_EQ (info.max_value, expected.max);
@@ -142,5 +171,5 @@ TEST (ClapParameters, RefuseIdsThePluginDoesNotHave)
     EXPECT_FALSE (params->get_value (plugin->getPlugin(), unknown, &value));
     EXPECT_FALSE (params->value_to_text (plugin->getPlugin(), unknown, 1.0, text, sizeof (text)));
     EXPECT_FALSE (params->text_to_value (plugin->getPlugin(), unknown, "1", &value));
-    EXPECT_EQ (parameterInfosOf (*plugin).size(), std::size (expectedParameters));
+    EXPECT_EQ (parameterInfosOf (*plugin).size(), expectedParameters.size());
 }

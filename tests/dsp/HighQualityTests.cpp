@@ -1,4 +1,5 @@
 #include "AliasSpectrum.h"
+#include "ParameterSet.h"
 #include "ProcessorHarness.h"
 #include "TestSignals.h"
 #include "VectorDispatch.h"
@@ -23,10 +24,10 @@ namespace
     {
         ProcessorHarness harness (2, sampleRate, 512);
         auto& processor = harness.processor;
-        *processor.mixParam = 100.0f;
-        *processor.driveParam = 12.0f;
-        *processor.drive2Param = 12.0f;
-        *processor.filterModeParam = filterMode;
+        floatParameterOf (processor, ParameterIndex::mix) = 100.0f;
+        floatParameterOf (processor, ParameterIndex::drive) = 12.0f;
+        floatParameterOf (processor, ParameterIndex::drive2) = 12.0f;
+        intParameterOf (processor, ParameterIndex::filterMode) = filterMode;
         processor.setQuality (quality);
 
         // A second settles even the legacy high-pass's slow pole, near 2.5 Hz.
@@ -117,7 +118,7 @@ TEST (HighQuality, ReportedLatencyIsTheDelayOfWetAndDry)
         for (auto mix : { 0.0f, 50.0f, 100.0f })
         {
             ProcessorHarness harness (2, 48000.0, 256);
-            *harness.processor.mixParam = mix;
+            floatParameterOf (harness.processor, ParameterIndex::mix) = mix;
             harness.processor.setQuality (quality);
             // Past the fade in, so that only the chain asked for runs.
             auto silence = click (4096, 0);
@@ -141,7 +142,7 @@ TEST (HighQuality, SwitchingWhilePlayingFadesWithoutAClick)
         for (auto to : { Quality::high, Quality::legacy })
         {
             ProcessorHarness harness (2, 48000.0, 512);
-            *harness.processor.driveParam = 12.0f;
+            floatParameterOf (harness.processor, ParameterIndex::drive) = 12.0f;
             harness.processor.setQuality (to == Quality::high ? Quality::legacy : Quality::high);
 
             const auto bin = AliasSpectrum::binNear (200.0, 48000.0);
@@ -176,9 +177,9 @@ TEST (HighQuality, EveryVectorCopyGivesTheSameBits)
     const auto render = [] (bool baselineOnly) {
         VectorDispatch::baselineOnly = baselineOnly;
         ProcessorHarness harness (2, 44100.0, 300);
-        *harness.processor.driveParam = 20.0f;
-        *harness.processor.drive2Param = 9.0f;
-        *harness.processor.symmetryParam = 30.0f;
+        floatParameterOf (harness.processor, ParameterIndex::drive) = 20.0f;
+        floatParameterOf (harness.processor, ParameterIndex::drive2) = 9.0f;
+        floatParameterOf (harness.processor, ParameterIndex::symmetry) = 30.0f;
         harness.processor.setQuality (Quality::high);
         auto output = harness.processed (TestSignals::noise (2, 20000, 0.9f), 300);
         VectorDispatch::baselineOnly = false;

@@ -1,4 +1,5 @@
 #include "FloatBits.h"
+#include "ParameterSet.h"
 #include "ProcessorHarness.h"
 #include "ReferenceChain.h"
 
@@ -51,15 +52,15 @@ namespace
     // mode, tone and the like between blocks are covered too.
     void drawSettings (std::mt19937& generator, KrellformAudioProcessor& p)
     {
-        *p.filterModeParam = pick (generator, std::vector<int> { 0, 1, 2 });
-        *p.toneParam = pick (generator, std::vector<int> { 0, 1, 20, 200, 5000, 20000 });
-        *p.tonePostParam = pick (generator, std::vector<int> { 1, 20, 1000, 20000 });
-        *p.driveParam = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
-        *p.drive2Param = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
-        *p.symmetryParam = pick (generator, std::vector<float> { 0.0f, 37.5f, 50.0f, 100.0f });
-        *p.mixParam = pick (generator, std::vector<float> { 0.0f, 50.0f, 100.0f });
-        *p.gainInParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, 18.0f });
-        *p.gainOutParam = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, -6.0f });
+        intParameterOf (p, ParameterIndex::filterMode) = pick (generator, std::vector<int> { 0, 1, 2 });
+        intParameterOf (p, ParameterIndex::tone) = pick (generator, std::vector<int> { 0, 1, 20, 200, 5000, 20000 });
+        intParameterOf (p, ParameterIndex::tonePost) = pick (generator, std::vector<int> { 1, 20, 1000, 20000 });
+        floatParameterOf (p, ParameterIndex::drive) = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
+        floatParameterOf (p, ParameterIndex::drive2) = pick (generator, std::vector<float> { 0.0f, 1.0e-6f, 0.01f, 12.0f, 50.0f });
+        floatParameterOf (p, ParameterIndex::symmetry) = pick (generator, std::vector<float> { 0.0f, 37.5f, 50.0f, 100.0f });
+        floatParameterOf (p, ParameterIndex::mix) = pick (generator, std::vector<float> { 0.0f, 50.0f, 100.0f });
+        floatParameterOf (p, ParameterIndex::gainIn) = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, 18.0f });
+        floatParameterOf (p, ParameterIndex::gainOut) = pick (generator, std::vector<float> { -50.0f, 0.0f, 0.0f, -6.0f });
     }
 
     // A host may change the layout and prepare again at any time; the legacy filters'
@@ -171,10 +172,10 @@ TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
             const auto& p = processor;
             SCOPED_TRACE (testing::Message() << "run " << run << " block " << blockIndex << ": " << numChannels << " ch, "
                                              << rate << " Hz, prepared " << prepared << ", " << blockSize << " samples, signal "
-                                             << (int) signal << ", mode " << p.filterModeParam->get() << ", tone "
-                                             << p.toneParam->get() << "/" << p.tonePostParam->get() << ", drives "
-                                             << p.driveParam->get() << "/" << p.drive2Param->get() << ", symmetry "
-                                             << p.symmetryParam->get() << ", mix " << p.mixParam->get());
+                                             << (int) signal << ", mode " << intParameterOf (p, ParameterIndex::filterMode).get() << ", tone "
+                                             << intParameterOf (p, ParameterIndex::tone).get() << "/" << intParameterOf (p, ParameterIndex::tonePost).get() << ", drives "
+                                             << floatParameterOf (p, ParameterIndex::drive).get() << "/" << floatParameterOf (p, ParameterIndex::drive2).get() << ", symmetry "
+                                             << floatParameterOf (p, ParameterIndex::symmetry).get() << ", mix " << floatParameterOf (p, ParameterIndex::mix).get());
 
             for (int channel = 0; channel < numChannels; ++channel)
                 for (int i = 0; i < blockSize; ++i)
@@ -197,16 +198,16 @@ TEST (SignalChainEquivalence, EveryDesignInputChangeReachesTheFilters)
     };
 
     const Case cases[] = {
-        { "legacy high-pass", 0, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 5000 : 200; } },
-        { "legacy high-pass off", 0, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 0 : 200; } },
-        { "legacy low-pass", 0, [] (auto& p, auto&, bool changed) { *p.tonePostParam = changed ? 20000 : 1000; } },
+        { "legacy high-pass", 0, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::tone) = changed ? 5000 : 200; } },
+        { "legacy high-pass off", 0, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::tone) = changed ? 0 : 200; } },
+        { "legacy low-pass", 0, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::tonePost) = changed ? 20000 : 1000; } },
         { "legacy rate", 0, [] (auto& p, auto& r, bool changed) { prepareBoth (p, r, 2, changed ? 96000.0 : 44100.0, 512); } },
-        { "Butterworth high-pass", 2, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 5000 : 200; } },
-        { "Butterworth high-pass off", 1, [] (auto& p, auto&, bool changed) { *p.toneParam = changed ? 0 : 200; } },
-        { "Butterworth low-pass", 1, [] (auto& p, auto&, bool changed) { *p.tonePostParam = changed ? 20000 : 1000; } },
+        { "Butterworth high-pass", 2, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::tone) = changed ? 5000 : 200; } },
+        { "Butterworth high-pass off", 1, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::tone) = changed ? 0 : 200; } },
+        { "Butterworth low-pass", 1, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::tonePost) = changed ? 20000 : 1000; } },
         { "Butterworth rate", 2, [] (auto& p, auto& r, bool changed) { prepareBoth (p, r, 2, changed ? 96000.0 : 44100.0, 512); } },
-        { "legacy and second order", 0, [] (auto& p, auto&, bool changed) { *p.filterModeParam = changed ? 2 : 0; } },
-        { "first and second order", 1, [] (auto& p, auto&, bool changed) { *p.filterModeParam = changed ? 2 : 1; } },
+        { "legacy and second order", 0, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::filterMode) = changed ? 2 : 0; } },
+        { "first and second order", 1, [] (auto& p, auto&, bool changed) { intParameterOf (p, ParameterIndex::filterMode) = changed ? 2 : 1; } },
     };
 
     for (const auto& c : cases)
@@ -216,11 +217,11 @@ TEST (SignalChainEquivalence, EveryDesignInputChangeReachesTheFilters)
         KrellformAudioProcessor processor;
         ReferenceChain reference;
         prepareBoth (processor, reference, 2, 44100.0, 512);
-        *processor.driveParam = 12.0f;
-        *processor.drive2Param = 12.0f;
-        *processor.filterModeParam = c.filterMode;
-        *processor.toneParam = 200;
-        *processor.tonePostParam = 1000;
+        floatParameterOf (processor, ParameterIndex::drive) = 12.0f;
+        floatParameterOf (processor, ParameterIndex::drive2) = 12.0f;
+        intParameterOf (processor, ParameterIndex::filterMode) = c.filterMode;
+        intParameterOf (processor, ParameterIndex::tone) = 200;
+        intParameterOf (processor, ParameterIndex::tonePost) = 1000;
 
         for (const auto changed : { false, false, true, true, false })
         {
@@ -290,14 +291,14 @@ TEST (SignalChainEquivalence, SameBitsAtChunkEdges)
                                 KrellformAudioProcessor processor;
                                 ReferenceChain reference;
                                 prepareBoth (processor, reference, numChannels, 48000.0, prepared);
-                                *processor.filterModeParam = mode;
-                                *processor.toneParam = tone;
-                                *processor.tonePostParam = 5000;
-                                *processor.driveParam = 12.0f;
-                                *processor.drive2Param = 12.0f;
-                                *processor.symmetryParam = 37.5f;
-                                *processor.mixParam = 50.0f;
-                                *processor.gainInParam = bad.inputGainDb;
+                                setParameters (processor, { { ParameterIndex::filterMode, (float) mode },
+                                                            { ParameterIndex::tone, (float) tone },
+                                                            { ParameterIndex::tonePost, 5000.0f },
+                                                            { ParameterIndex::drive, 12.0f },
+                                                            { ParameterIndex::drive2, 12.0f },
+                                                            { ParameterIndex::symmetry, 37.5f },
+                                                            { ParameterIndex::mix, 50.0f },
+                                                            { ParameterIndex::gainIn, bad.inputGainDb } });
 
                                 for (int blockIndex = 0; blockIndex < 3; ++blockIndex)
                                 {
@@ -354,11 +355,11 @@ TEST (SignalChainEquivalence, SameBitsAroundTheLegacyRounding)
                 KrellformAudioProcessor processor;
                 ReferenceChain reference;
                 prepareBoth (processor, reference, numChannels, 48000.0, blockSize);
-                *processor.filterModeParam = 0;
-                *processor.toneParam = tone;
-                *processor.tonePostParam = 5000;
-                *processor.symmetryParam = 50.0f;
-                *processor.mixParam = 100.0f;
+                setParameters (processor, { { ParameterIndex::filterMode, 0.0f },
+                                            { ParameterIndex::tone, (float) tone },
+                                            { ParameterIndex::tonePost, 5000.0f },
+                                            { ParameterIndex::symmetry, 50.0f },
+                                            { ParameterIndex::mix, 100.0f } });
 
                 for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
                 {

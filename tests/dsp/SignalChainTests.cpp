@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "ParameterSet.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -64,13 +65,13 @@ TEST (SignalChain, ClosedFormCases)
 
     const Case cases[] = {
         { "mix 0 leaves the input times the output gain",
-          [] (auto& p) { *p.mixParam = 0.0f; *p.gainOutParam = 6.0f; *p.driveParam = 30.0f; *p.drive2Param = 30.0f; *p.filterModeParam = 2; },
+          [] (auto& p) { floatParameterOf (p, ParameterIndex::mix) = 0.0f; floatParameterOf (p, ParameterIndex::gainOut) = 6.0f; floatParameterOf (p, ParameterIndex::drive) = 30.0f; floatParameterOf (p, ParameterIndex::drive2) = 30.0f; intParameterOf (p, ParameterIndex::filterMode) = 2; },
           [=] (float x) { return x * gain (6.0f); } },
         { "gain in at -50 dB clears the wet path",
-          [] (auto& p) { *p.gainInParam = -50.0f; *p.mixParam = 75.0f; *p.gainOutParam = -6.0f; },
+          [] (auto& p) { floatParameterOf (p, ParameterIndex::gainIn) = -50.0f; floatParameterOf (p, ParameterIndex::mix) = 75.0f; floatParameterOf (p, ParameterIndex::gainOut) = -6.0f; },
           [=] (float x) { return (x + (0.0f - x) * 0.75f) * gain (-6.0f); } },
         { "gain out at -50 dB is silence",
-          [] (auto& p) { *p.gainOutParam = -50.0f; *p.driveParam = 12.0f; },
+          [] (auto& p) { floatParameterOf (p, ParameterIndex::gainOut) = -50.0f; floatParameterOf (p, ParameterIndex::drive) = 12.0f; },
           [] (float) { return 0.0f; } },
     };
 
@@ -118,12 +119,12 @@ TEST (SignalChain, SettledWaveshapingOfConstantInput)
             SCOPED_TRACE (testing::Message() << "mode " << mode << ": " << c.name);
             ProcessorHarness harness;
             auto& p = harness.processor;
-            *p.mixParam = 100.0f;
-            *p.toneParam = 0;
-            *p.filterModeParam = mode;
-            *p.driveParam = c.drive;
-            *p.drive2Param = c.drive2;
-            *p.symmetryParam = c.symmetry;
+            floatParameterOf (p, ParameterIndex::mix) = 100.0f;
+            intParameterOf (p, ParameterIndex::tone) = 0;
+            intParameterOf (p, ParameterIndex::filterMode) = mode;
+            floatParameterOf (p, ParameterIndex::drive) = c.drive;
+            floatParameterOf (p, ParameterIndex::drive2) = c.drive2;
+            floatParameterOf (p, ParameterIndex::symmetry) = c.symmetry;
 
             auto buffer = TestSignals::constant (2, 8192, c.input);
             harness.process (buffer);
@@ -140,9 +141,9 @@ TEST (SignalChain, MonoProcessesItsOnlyChannelLikeTheFirstOfStereo)
 
     for (auto* p : { &mono.processor, &stereo.processor })
     {
-        *p->driveParam = 10.0f;
-        *p->drive2Param = 5.0f;
-        *p->symmetryParam = 30.0f;
+        floatParameterOf (*p, ParameterIndex::drive) = 10.0f;
+        floatParameterOf (*p, ParameterIndex::drive2) = 5.0f;
+        floatParameterOf (*p, ParameterIndex::symmetry) = 30.0f;
     }
 
     const auto input = TestSignals::noise (2, 2048);
@@ -182,10 +183,10 @@ TEST (SignalChain, BlocksLongerThanPreparedGiveTheSameOutputAsPreparedBlocks)
 
         for (auto* p : { &small.processor, &large.processor })
         {
-            *p->filterModeParam = mode;
-            *p->driveParam = 6.0f;
-            *p->drive2Param = 6.0f;
-            *p->toneParam = 200;
+            intParameterOf (*p, ParameterIndex::filterMode) = mode;
+            floatParameterOf (*p, ParameterIndex::drive) = 6.0f;
+            floatParameterOf (*p, ParameterIndex::drive2) = 6.0f;
+            intParameterOf (*p, ParameterIndex::tone) = 200;
         }
 
         const auto input = TestSignals::noise (2, 4096);
@@ -211,8 +212,8 @@ TEST (SignalChain, RecoversFromANonFiniteInputSample)
         {
             SCOPED_TRACE (testing::Message() << "mode " << mode << ", input " << bad);
             ProcessorHarness harness;
-            *harness.processor.filterModeParam = mode;
-            *harness.processor.mixParam = 100.0f;
+            intParameterOf (harness.processor, ParameterIndex::filterMode) = mode;
+            floatParameterOf (harness.processor, ParameterIndex::mix) = 100.0f;
 
             auto poisoned = TestSignals::noise (2, 512);
             poisoned.setSample (0, 100, bad);
@@ -253,14 +254,14 @@ namespace
 
     void setEverythingOn (KrellformAudioProcessor& p, int mode)
     {
-        *p.filterModeParam = mode;
-        *p.mixParam = 70.0f;
-        *p.gainInParam = 6.0f;
-        *p.driveParam = 6.0f;
-        *p.drive2Param = 12.0f;
-        *p.symmetryParam = 40.0f;
-        *p.toneParam = 300;
-        *p.tonePostParam = 3000;
+        setParameters (p, { { ParameterIndex::filterMode, (float) mode },
+                            { ParameterIndex::mix, 70.0f },
+                            { ParameterIndex::gainIn, 6.0f },
+                            { ParameterIndex::drive, 6.0f },
+                            { ParameterIndex::drive2, 12.0f },
+                            { ParameterIndex::symmetry, 40.0f },
+                            { ParameterIndex::tone, 300.0f },
+                            { ParameterIndex::tonePost, 3000.0f } });
     }
 }
 
@@ -379,14 +380,14 @@ TEST (SignalChain, OverflowFromHugeFiniteInputIsClearedWhereItArises)
             }
 
             const auto settings = [&] (auto& p) {
-                *p.filterModeParam = mode;
-                *p.toneParam = 300;
-                *p.tonePostParam = 20000;
-                *p.gainInParam = c.gainIn;
-                *p.gainOutParam = c.gainOut;
-                *p.mixParam = c.mix;
-                *p.driveParam = c.drive;
-                *p.drive2Param = c.drive;
+                intParameterOf (p, ParameterIndex::filterMode) = mode;
+                intParameterOf (p, ParameterIndex::tone) = 300;
+                intParameterOf (p, ParameterIndex::tonePost) = 20000;
+                floatParameterOf (p, ParameterIndex::gainIn) = c.gainIn;
+                floatParameterOf (p, ParameterIndex::gainOut) = c.gainOut;
+                floatParameterOf (p, ParameterIndex::mix) = c.mix;
+                floatParameterOf (p, ParameterIndex::drive) = c.drive;
+                floatParameterOf (p, ParameterIndex::drive2) = c.drive;
             };
             const auto output = processedInBlocks (huge, blockSize, blockSize, settings);
             const auto expected = processedInBlocks (reference, blockSize, blockSize, settings);

@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "ParameterSet.h"
 #include "ReferenceChain.h"
 #include "TestSignals.h"
 #include "ToneFilters.h"
@@ -22,10 +23,10 @@ namespace
     {
         ProcessorHarness harness (1, sampleRate, 1024);
         auto& p = harness.processor;
-        *p.mixParam = 100.0f;
-        *p.filterModeParam = mode;
-        *p.toneParam = tone;
-        *p.tonePostParam = tonePost;
+        floatParameterOf (p, ParameterIndex::mix) = 100.0f;
+        intParameterOf (p, ParameterIndex::filterMode) = mode;
+        intParameterOf (p, ParameterIndex::tone) = tone;
+        intParameterOf (p, ParameterIndex::tonePost) = tonePost;
 
         const auto length = (int) sampleRate;
         const auto input = TestSignals::sine (1, length, frequency, sampleRate);
@@ -263,8 +264,8 @@ TEST (ToneFilters, MemoryRules)
 
     const auto run = [] (const std::vector<Step>& steps) {
         ProcessorHarness harness (2, 44100.0, 512);
-        *harness.processor.toneParam = 300;
-        *harness.processor.tonePostParam = 3000;
+        intParameterOf (harness.processor, ParameterIndex::tone) = 300;
+        intParameterOf (harness.processor, ParameterIndex::tonePost) = 3000;
         juce::AudioBuffer<float> last;
 
         for (const auto& step : steps)
@@ -276,7 +277,7 @@ TEST (ToneFilters, MemoryRules)
             }
 
             const auto block = std::get<Block> (step);
-            *harness.processor.filterModeParam = block.mode;
+            intParameterOf (harness.processor, ParameterIndex::filterMode) = block.mode;
             last = harness.processed (TestSignals::noise (2, 512, 1.0f, (unsigned) block.input));
         }
 
@@ -317,10 +318,10 @@ TEST (ToneFilters, TailsEndInExactSilence)
         SCOPED_TRACE (testing::Message() << "mode " << c.mode);
         ProcessorHarness harness (1, 44100.0, 512);
         auto& p = harness.processor;
-        *p.mixParam = 100.0f;
-        *p.filterModeParam = c.mode;
-        *p.toneParam = 20;
-        *p.tonePostParam = 20000;
+        floatParameterOf (p, ParameterIndex::mix) = 100.0f;
+        intParameterOf (p, ParameterIndex::filterMode) = c.mode;
+        intParameterOf (p, ParameterIndex::tone) = 20;
+        intParameterOf (p, ParameterIndex::tonePost) = 20000;
 
         harness.processed (TestSignals::noise (1, 4096, 1.0f, 3));
         const auto tail = harness.processed (TestSignals::constant (1, c.silentFrom + checkedLength, 0.0f));
@@ -337,8 +338,8 @@ TEST (ToneFilters, LegacyHighPassPausesAtToneZero)
 {
     ProcessorHarness harness (1);
     auto& p = harness.processor;
-    *p.mixParam = 100.0f;
-    *p.toneParam = 200;
+    floatParameterOf (p, ParameterIndex::mix) = 100.0f;
+    intParameterOf (p, ParameterIndex::tone) = 200;
 
     juce::IIRFilter highPass, lowPass;
     highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (44100.0, 200.0, legacyQ));
@@ -346,7 +347,7 @@ TEST (ToneFilters, LegacyHighPassPausesAtToneZero)
 
     for (int tone : { 200, 0, 200 })
     {
-        *p.toneParam = tone;
+        intParameterOf (p, ParameterIndex::tone) = tone;
         const auto input = TestSignals::noise (1, 512, 1.0f, (unsigned) tone + 7);
         const auto output = harness.processed (input);
 
@@ -368,10 +369,10 @@ TEST (ToneFilters, ToneZeroPassesConstantInputInEveryMode)
         ProcessorHarness on, off;
         for (auto* p : { &on.processor, &off.processor })
         {
-            *p->mixParam = 100.0f;
-            *p->filterModeParam = mode;
+            floatParameterOf (*p, ParameterIndex::mix) = 100.0f;
+            intParameterOf (*p, ParameterIndex::filterMode) = mode;
         }
-        *off.processor.toneParam = 0;
+        intParameterOf (off.processor, ParameterIndex::tone) = 0;
 
         auto withHighPass = TestSignals::constant (2, 16384, 0.5f);
         auto withoutHighPass = withHighPass;
@@ -396,10 +397,10 @@ TEST (ToneFilters, StayFiniteAndBoundedAtLowSampleRates)
                 SCOPED_TRACE (testing::Message() << rate << " Hz, mode " << mode << ", tone " << tone);
                 ProcessorHarness harness (2, rate, 512);
                 auto& p = harness.processor;
-                *p.mixParam = 100.0f;
-                *p.filterModeParam = mode;
-                *p.toneParam = tone;
-                *p.tonePostParam = 20000;
+                floatParameterOf (p, ParameterIndex::mix) = 100.0f;
+                intParameterOf (p, ParameterIndex::filterMode) = mode;
+                intParameterOf (p, ParameterIndex::tone) = tone;
+                intParameterOf (p, ParameterIndex::tonePost) = 20000;
 
                 const auto output = harness.processed (TestSignals::noise (2, 8192));
 

@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "ParameterSet.h"
 #include "ParameterLog.h"
 
 #include <string>
@@ -110,7 +111,7 @@ TEST_F (ChangeGesture, EveryWayOfMovingABarIsFramedByOneBeginAndOneEnd)
         EXPECT_EQ (log.events, c.expected) << c.what;
     }
 
-    EXPECT_FLOAT_EQ (processor.symmetryParam->get(), 50.0f);
+    EXPECT_FLOAT_EQ (floatParameterOf (processor, ParameterIndex::symmetry).get(), 50.0f);
 }
 
 TEST_F (ChangeGesture, ClosingTheEditorMidDragEndsTheGesture)
@@ -129,7 +130,7 @@ TEST_F (ChangeGesture, EachCellClickIsOneGestureWhetherOrNotItChangesTheMode)
     // Clicks are handled in order, so once the second one shows, the first has been handled.
     modeCells()[0]->triggerClick();
     modeCells()[1]->triggerClick();
-    ASSERT_TRUE (dispatchUntil ([this] { return processor.filterModeParam->get() == 1; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return intParameterOf (processor, ParameterIndex::filterMode).get() == 1; }));
 
     const std::vector<std::string> expected { "begin filtermode", "end filtermode", "begin filtermode",
                                               "value filtermode", "end filtermode" };

@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "ParameterSet.h"
 #include "ParameterLog.h"
 
 namespace
@@ -25,15 +26,15 @@ protected:
 TEST_F (ControlBinding, OpeningAndPollingWriteNothingWhileParametersMoveUnderneath)
 {
     editor.reset();
-    setUnderneath (*processor.mixParam, 10.0f);
-    setUnderneath (*processor.filterModeParam, 1.0f);
+    setUnderneath (floatParameterOf (processor, ParameterIndex::mix), 10.0f);
+    setUnderneath (intParameterOf (processor, ParameterIndex::filterMode), 1.0f);
     openEditor();
 
     for (auto step : { 1.0f, 2.0f, 3.0f })
     {
-        setUnderneath (*processor.driveParam, 10.0f * step);
-        setUnderneath (*processor.toneParam, 100.0f * step);
-        setUnderneath (*processor.filterModeParam, step - 1.0f);
+        setUnderneath (floatParameterOf (processor, ParameterIndex::drive), 10.0f * step);
+        setUnderneath (intParameterOf (processor, ParameterIndex::tone), 100.0f * step);
+        setUnderneath (intParameterOf (processor, ParameterIndex::filterMode), step - 1.0f);
 
         ASSERT_TRUE (dispatchUntil ([&] { return std::abs (sliders()[3]->getValue() - 10.0 * step) < 1.0e-9
                                                  && sliders()[5]->getValue() == 100.0 * step
@@ -46,11 +47,11 @@ TEST_F (ControlBinding, OpeningAndPollingWriteNothingWhileParametersMoveUndernea
 
 TEST_F (ControlBinding, PollingShowsTheValueSnappedButLeavesTheParameterExact)
 {
-    setUnderneath (*processor.gainInParam, 12.345f);
+    setUnderneath (floatParameterOf (processor, ParameterIndex::gainIn), 12.345f);
     ASSERT_TRUE (dispatchUntil ([this] { return sliders()[1]->getValue() != 0.0; }));
 
     EXPECT_DOUBLE_EQ (sliders()[1]->getValue(), 12.35);
-    EXPECT_NEAR (processor.gainInParam->get(), 12.345f, 1.0e-4f);
+    EXPECT_NEAR (floatParameterOf (processor, ParameterIndex::gainIn).get(), 12.345f, 1.0e-4f);
     EXPECT_EQ (traffic.writes(), 0);
 }
 
@@ -63,14 +64,14 @@ TEST_F (ControlBinding, EachBarWritesItsOwnParameterOnce)
         juce::RangedAudioParameter* parameter;
         float expected;
     } cases[] {
-        { 0, 12.5, processor.mixParam, 12.5f },
-        { 1, -20.25, processor.gainInParam, -20.25f },
-        { 2, 7.5, processor.gainOutParam, 7.5f },
-        { 3, 30.0, processor.driveParam, 30.0f },
-        { 4, 2.75, processor.drive2Param, 2.75f },
-        { 5, 440.0, processor.toneParam, 440.0f },
-        { 6, 5000.0, processor.tonePostParam, 5000.0f },
-        { 7, 80.0, processor.symmetryParam, 80.0f },
+        { 0, 12.5, &floatParameterOf (processor, ParameterIndex::mix), 12.5f },
+        { 1, -20.25, &floatParameterOf (processor, ParameterIndex::gainIn), -20.25f },
+        { 2, 7.5, &floatParameterOf (processor, ParameterIndex::gainOut), 7.5f },
+        { 3, 30.0, &floatParameterOf (processor, ParameterIndex::drive), 30.0f },
+        { 4, 2.75, &floatParameterOf (processor, ParameterIndex::drive2), 2.75f },
+        { 5, 440.0, &intParameterOf (processor, ParameterIndex::tone), 440.0f },
+        { 6, 5000.0, &intParameterOf (processor, ParameterIndex::tonePost), 5000.0f },
+        { 7, 80.0, &floatParameterOf (processor, ParameterIndex::symmetry), 80.0f },
     };
 
     for (const auto& c : cases)
@@ -87,8 +88,8 @@ TEST_F (ControlBinding, EachBarWritesItsOwnParameterOnce)
 
 TEST_F (ControlBinding, MovingToTheValueTheParameterHoldsWritesNothing)
 {
-    setUnderneath (*processor.mixParam, 25.0f);
-    setUnderneath (*processor.tonePostParam, 440.0f);
+    setUnderneath (floatParameterOf (processor, ParameterIndex::mix), 25.0f);
+    setUnderneath (intParameterOf (processor, ParameterIndex::tonePost), 440.0f);
 
     // Before the next poll the bars still show the old values.
     moveByUser (*sliders()[0], 25.0);
@@ -102,7 +103,7 @@ TEST_F (ControlBinding, DoubleClickValueIsWrittenLikeAnyMove)
     moveByUser (*sliders()[5], 3000.0);
     moveByUser (*sliders()[5], sliders()[5]->getDoubleClickReturnValue());
 
-    EXPECT_EQ (processor.toneParam->get(), 20);
+    EXPECT_EQ (intParameterOf (processor, ParameterIndex::tone).get(), 20);
     EXPECT_EQ (traffic.writes(), 2);
 }
 
@@ -113,7 +114,7 @@ TEST_F (ControlBinding, ClickingTheLitCellWritesNothingAndAnotherCellWritesItsMo
     // Clicks are handled in order, so once the second one shows, the first has been handled.
     modeCells()[0]->triggerClick();
     modeCells()[2]->triggerClick();
-    ASSERT_TRUE (dispatchUntil ([this] { return processor.filterModeParam->get() == 2; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return intParameterOf (processor, ParameterIndex::filterMode).get() == 2; }));
 
     EXPECT_EQ (traffic.writes(), 1);
     EXPECT_EQ (traffic.gestures(), 4); // a begin and an end per click
@@ -122,6 +123,6 @@ TEST_F (ControlBinding, ClickingTheLitCellWritesNothingAndAnotherCellWritesItsMo
     EXPECT_TRUE (modeCells()[2]->getToggleState());
 
     modeCells()[1]->triggerClick();
-    ASSERT_TRUE (dispatchUntil ([this] { return processor.filterModeParam->get() == 1; }));
+    ASSERT_TRUE (dispatchUntil ([this] { return intParameterOf (processor, ParameterIndex::filterMode).get() == 1; }));
     EXPECT_EQ (traffic.writes(), 2);
 }

@@ -1,4 +1,5 @@
 #include "ArtworkSlots.h"
+#include "ParameterSet.h"
 #include "EditorTestFixture.h"
 #include "KrellformLookAndFeel.h"
 #include "ParameterTable.h"
@@ -168,10 +169,10 @@ TEST_F (EditorLayout, BarsAndCellsFollowTheTableAndTheSlots)
 
 TEST_F (EditorLayout, BarsStartAtTheParametersPresentValues)
 {
-    setUnderneath (*processor.mixParam, 12.34f);
-    setUnderneath (*processor.gainInParam, -7.0f);
-    setUnderneath (*processor.toneParam, 440.0f);
-    setUnderneath (*processor.tonePostParam, 1000.0f);
+    setUnderneath (floatParameterOf (processor, ParameterIndex::mix), 12.34f);
+    setUnderneath (floatParameterOf (processor, ParameterIndex::gainIn), -7.0f);
+    setUnderneath (intParameterOf (processor, ParameterIndex::tone), 440.0f);
+    setUnderneath (intParameterOf (processor, ParameterIndex::tonePost), 1000.0f);
 
     openEditor();
     const auto bars = sliders();

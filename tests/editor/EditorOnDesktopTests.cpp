@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "ParameterSet.h"
 #include "ParameterLog.h"
 
 // The editor in a window on a display, where the framework gives it keyboard focus and an
@@ -77,15 +78,15 @@ TEST_F (EditorOnDesktop, TabGoesRoundTheControlsAndArrowsMoveTheOneInFocus)
     ASSERT_TRUE (sliders()[3]->hasKeyboardFocus (false));
     ParameterLog traffic (processor);
     press (juce::KeyPress::endKey);
-    EXPECT_EQ (processor.driveParam->get(), 50.0f);
+    EXPECT_EQ (floatParameterOf (processor, ParameterIndex::drive).get(), 50.0f);
     EXPECT_EQ (traffic.events, (std::vector<std::string> { "begin drive", "value drive", "end drive" }));
 }
 
 TEST_F (EditorOnDesktop, ScreenReadersReadNameRoleAndValue)
 {
-    setUnderneath (*processor.driveParam, 12.0f);
-    setUnderneath (*processor.toneParam, 440.0f);
-    *processor.filterModeParam = 1;
+    setUnderneath (floatParameterOf (processor, ParameterIndex::drive), 12.0f);
+    setUnderneath (intParameterOf (processor, ParameterIndex::tone), 440.0f);
+    intParameterOf (processor, ParameterIndex::filterMode) = 1;
     openOnDesktop();
     ASSERT_TRUE (waitForPoll());
 
@@ -150,6 +151,6 @@ TEST_F (EditorOnDesktop, AValueSetByAScreenReaderIsOneGesture)
     ParameterLog traffic (processor);
 
     handler->getValueInterface()->setValueAsString ("24");
-    EXPECT_EQ (processor.driveParam->get(), 24.0f);
+    EXPECT_EQ (floatParameterOf (processor, ParameterIndex::drive).get(), 24.0f);
     EXPECT_EQ (traffic.events, (std::vector<std::string> { "begin drive", "value drive", "end drive" }));
 }

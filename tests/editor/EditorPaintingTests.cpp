@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "ParameterSet.h"
 
 #include <BinaryData.h>
 
@@ -56,8 +57,8 @@ TEST_F (EditorPainting, ArtworkPixelsBecomeExactTwoByTwoBlocks)
 
 TEST_F (EditorPainting, ColoursOfTheArtworkAndTheBars)
 {
-    processor.driveParam->setValueNotifyingHost (0.0f);
-    processor.drive2Param->setValueNotifyingHost (1.0f);
+    floatParameterOf (processor, ParameterIndex::drive).setValueNotifyingHost (0.0f);
+    floatParameterOf (processor, ParameterIndex::drive2).setValueNotifyingHost (1.0f);
     openEditor();
     const auto window = snapshot();
 
@@ -109,7 +110,7 @@ TEST_F (EditorPainting, TheSelectedModeCellIsLit)
 
     for (const auto& c : cases)
     {
-        *processor.filterModeParam = c.mode;
+        intParameterOf (processor, ParameterIndex::filterMode) = c.mode;
         ASSERT_TRUE (waitForPoll());
         const auto window = snapshot();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KrellformAudioProcessor.h"
+#include "ParameterSet.h"
 #include "PrivateSettingsFolder.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ protected:
     // The editor polls every 100 ms; this waits until the cell of the current mode is lit.
     bool waitForPoll() const
     {
-        return dispatchUntil ([this] { return modeCells()[(size_t) processor.filterModeParam->get()]->getToggleState(); });
+        return dispatchUntil ([this] { return modeCells()[(size_t) intParameterOf (processor, ParameterIndex::filterMode).get()]->getToggleState(); });
     }
 
     // Sets a parameter the way a host does, without notifying anyone.

@@ -1,4 +1,5 @@
 #include "EditorPreferences.h"
+#include "ParameterSet.h"
 #include "EditorTestFixture.h"
 #include "KrellformAudioProcessorEditor.h"
 
@@ -39,9 +40,9 @@ using EditorZoom = EditorTest;
 // must copy those as they are, not draw the bars afresh at a finer size.
 TEST_F (EditorZoom, EveryZoomIsTheOneTimesPictureEnlargedExactly)
 {
-    setUnderneath (*processor.driveParam, 17.3f);
-    setUnderneath (*processor.mixParam, 33.3f);
-    *processor.filterModeParam = 2;
+    setUnderneath (floatParameterOf (processor, ParameterIndex::drive), 17.3f);
+    setUnderneath (floatParameterOf (processor, ParameterIndex::mix), 33.3f);
+    intParameterOf (processor, ParameterIndex::filterMode) = 2;
     openEditor();
     ASSERT_TRUE (waitForPoll());
     const auto atOne = snapshot();
@@ -61,7 +62,7 @@ TEST_F (EditorZoom, AControlRepaintedAtTheZoomStaysExact)
     ASSERT_TRUE (waitForPoll());
     asShown (*editor);
 
-    setUnderneath (*processor.drive2Param, 31.0f);
+    setUnderneath (floatParameterOf (processor, ParameterIndex::drive2), 31.0f);
     ASSERT_TRUE (dispatchUntil ([this] { return sliders()[4]->getValue() > 30.0; }));
     const auto zoomed = asShown (*editor);
 

@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "ParameterSet.h"
 #include "ParameterLog.h"
 
 using KeyboardAccess = EditorTest;
@@ -69,7 +70,7 @@ TEST_F (KeyboardAccess, SpaceOrReturnSelectsACellAsAClickDoes)
     {
         ParameterLog traffic (processor);
         EXPECT_TRUE (static_cast<juce::Component*> (modeCells()[(size_t) cell])->keyPressed (juce::KeyPress (key)));
-        ASSERT_TRUE (dispatchUntil ([&] { return processor.filterModeParam->get() == cell; })) << cell;
+        ASSERT_TRUE (dispatchUntil ([&] { return intParameterOf (processor, ParameterIndex::filterMode).get() == cell; })) << cell;
         EXPECT_EQ (traffic.events, (std::vector<std::string> { "begin filtermode", "value filtermode", "end filtermode" }));
     }
 

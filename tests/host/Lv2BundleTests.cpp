@@ -1,3 +1,6 @@
+#include "ParameterTable.h"
+#include "StateEnvelope.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -5,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -101,7 +105,8 @@ TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
     auto instance = createKrellform();
     ASSERT_NE (instance, nullptr);
 
-    const std::pair<const char*, const char*> parameters[] {
+    // The first state version's nine as sessions hold them, then every row added since.
+    std::vector<std::pair<juce::String, juce::String>> parameters {
         { "des:urn:tarnwicksound:krellform:mix", "Mix" },
         { "des:urn:tarnwicksound:krellform:gainin", "Gain in" },
         { "des:urn:tarnwicksound:krellform:gainout", "Gain out" },
@@ -113,6 +118,9 @@ TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
         { "des:urn:tarnwicksound:krellform:filtermode", "Filter Mode" },
     };
 
+    for (auto index = parameters.size(); index < std::size (parameterTable); ++index)
+        parameters.push_back ({ juce::String ("des:") + pluginUri + ":" + parameterTable[index].id, parameterTable[index].name });
+
     for (const auto& [id, name] : parameters)
     {
         auto* parameter = findParameter (*instance, id);
@@ -120,8 +128,8 @@ TEST_F (Lv2Bundle, ShowsEveryParameterUnderItsUri)
         EXPECT_EQ (parameter->getName (64), name);
     }
 
-    // The nine and the host's own bypass, which it makes of the bundle's "enabled" port.
-    EXPECT_EQ (instance->getParameters().size(), 10);
+    // The parameters and the host's own bypass, which it makes of the bundle's "enabled" port.
+    EXPECT_EQ (instance->getParameters().size(), numParameters + 1);
 }
 
 // An LV2 host formats values itself, as plain numbers from the bundle's linear ranges
@@ -249,8 +257,11 @@ TEST_F (Lv2Bundle, StateRoundTripsThroughTheStateInterface)
     juce::MemoryBlock state;
     saved->getStateInformation (state);
 
-    // The session keeps the processor's own 290-byte block under the plug-in's key.
-    EXPECT_TRUE (state.toString().contains ("<urn:tarnwicksound:krellform:StateString> \"290.")) << state.toString();
+    // The session keeps the processor's own block (290 bytes in the first state version)
+    // under the plug-in's key.
+    const auto blockSize = StateEnvelope::around (StateEnvelope::defaultText).size();
+    EXPECT_TRUE (state.toString().contains ("<urn:tarnwicksound:krellform:StateString> \"" + juce::String (blockSize) + "."))
+        << state.toString();
 
     auto restored = createKrellform();
     ASSERT_NE (restored, nullptr);

@@ -9,14 +9,27 @@
 #   every parameter's value, as the saved session holds it, when it starts with that
 #   state and again when jalv asks (patch:Get).
 #
-# usage: Lv2HostsCheck.sh <Krellform.lv2> <scratch dir>
+# The first state version's nine parameters are checked against the values on record;
+# any row added since against the table, which the program given prints
+# (ParameterRows.cpp).
+#
+# usage: Lv2HostsCheck.sh <Krellform.lv2> <scratch dir> <parameter rows program>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/PrivateJackRegistry.sh"
 
-bundle="$(realpath "$1")" scratch="$2"
+bundle="$(realpath "$1")" scratch="$2" print_rows="$3"
 rm -rf "$scratch"
 mkdir -p "$scratch/home" "$scratch/lv2"
 ln -s "$bundle" "$scratch/lv2/Krellform.lv2"
+
+"$print_rows" > "$scratch/rows"
+num_parameters="$(wc -l < "$scratch/rows")"
+lua_ids="$(awk -F '\t' '{ printf "%s\"%s\"", (NR > 1 ? ", " : ""), $1 }' "$scratch/rows")"
+# Rows of a later state version than the first: ID, name, start, end, default, class.
+later_rows()
+{
+    awk -F '\t' '$7 != 0' "$scratch/rows"
+}
 
 # Only this bundle, and nothing of the user's: no installed copy can stand in for it.
 export HOME="$scratch/home" LV2_PATH="$scratch/lv2"
@@ -86,7 +99,7 @@ function main ()
   assert (not plugin:isnil (), "Ardour did not load the plug-in")
   track:add_processor_by_index (plugin, 0, nil, true)
   local insert = plugin:to_insert ()
-  for _, id in ipairs ({ "mix", "gainin", "gainout", "drive", "drive2", "tone", "tonepost", "symmetry", "filtermode" }) do
+  for _, id in ipairs ({ '"$lua_ids"' }) do
     local d = control (insert, id):desc ()
     print (string.format ("describe %s \"%s\" %g to %g, default %g, %s", id, d.label, d.lower, d.upper, d.normal,
                           d.integer_step and "whole numbers" or "continuous"))
@@ -94,7 +107,9 @@ function main ()
   set_and_save (insert, { drive = 12, tone = 440, filtermode = 2, mix = 30 })
 end'
 
-diff -u - <(grep '^describe ' "$scratch/create.log") <<'EOF' || fail "Ardour describes the parameters otherwise"
+expected_descriptions()
+{
+    cat <<'EOF'
 describe mix "Mix" 0 to 100, default 50, continuous
 describe gainin "Gain in" -50 to 50, default 0, continuous
 describe gainout "Gain out" -50 to 50, default 0, continuous
@@ -105,6 +120,12 @@ describe tonepost "Tone Post" 1 to 20000, default 20000, whole numbers
 describe symmetry "Symmetry" 0 to 100, default 50, continuous
 describe filtermode "Filter Mode" 0 to 2, default 0, whole numbers
 EOF
+    later_rows | while IFS=$'\t' read -r id name start end default class version; do
+        printf 'describe %s "%s" %g to %g, default %g, %s\n' "$id" "$name" "$start" "$end" "$default" \
+            "$([ "$class" = int ] && echo "whole numbers" || echo continuous)"
+    done
+}
+diff -u <(expected_descriptions) <(grep '^describe ' "$scratch/create.log") || fail "Ardour describes the parameters otherwise"
 
 ardour reload '
 function main ()
@@ -128,10 +149,10 @@ plugin_reports()
     ' "$scratch/jalv.log"
 }
 
-# Every one of the nine parameters reported twice: on start and when jalv asked.
+# Every parameter reported twice: on start and when jalv asked.
 all_reported_twice()
 {
-    plugin_reports | awk '{ count[$1]++ } END { n = 0; for (id in count) if (count[id] >= 2) n++; exit n < 9 }'
+    plugin_reports | awk -v all="$num_parameters" '{ count[$1]++ } END { n = 0; for (id in count) if (count[id] >= 2) n++; exit n < all }'
 }
 
 # jalv's messages line by line as they come, so that it can be stopped once it has heard
@@ -149,15 +170,10 @@ wait "$jalv_run" || true
 reports="$(plugin_reports)"
 [ -n "$reports" ] || fail "jalv heard no values from the plug-in: $(cat "$scratch/jalv.log")"
 
-while read -r id value type; do
-    heard="$(awk -v id="$id" '$1 == id' <<< "$reports")"
-    [ "$(wc -l <<< "$heard")" -ge 2 ] \
-        || fail "$id was not reported both on start and when asked, only: ${heard:-nothing}"
-    awk -v value="$value" -v type="$type" '
-        { difference = $2 - value; if (difference < 0) difference = -difference }
-        difference > 0.0001 || $3 != type { exit 1 }
-    ' <<< "$heard" || fail "$id was reported as $(tr '\n' ' ' <<< "$heard")instead of $value ($type)"
-done <<'EOF'
+# What the session saved: the values set above, every other parameter at its default.
+expected_values()
+{
+    cat <<'EOF'
 mix 30 float
 gainin 0 float
 gainout -6 float
@@ -168,5 +184,17 @@ tonepost 20000 int
 symmetry 50 float
 filtermode 2 int
 EOF
+    later_rows | awk -F '\t' '{ print $1, $5, $6 }'
+}
+
+while read -r id value type; do
+    heard="$(awk -v id="$id" '$1 == id' <<< "$reports")"
+    [ "$(wc -l <<< "$heard")" -ge 2 ] \
+        || fail "$id was not reported both on start and when asked, only: ${heard:-nothing}"
+    awk -v value="$value" -v type="$type" '
+        { difference = $2 - value; if (difference < 0) difference = -difference }
+        difference > 0.0001 || $3 != type { exit 1 }
+    ' <<< "$heard" || fail "$id was reported as $(tr '\n' ' ' <<< "$heard")instead of $value ($type)"
+done < <(expected_values)
 
 echo "Ardour and jalv see the values the plug-in holds"

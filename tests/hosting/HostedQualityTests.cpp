@@ -2,6 +2,7 @@
 // reaches the plug-in only through its saved state, and the host hears of its latency.
 
 #include "AliasSpectrum.h"
+#include "ParameterSet.h"
 #include "BuiltPlugins.h"
 #include "KrellformAudioProcessor.h"
 #include "LoadOrFail.h"
@@ -22,10 +23,10 @@ namespace
     juce::MemoryBlock stateFor (int filterMode, Quality quality)
     {
         KrellformAudioProcessor processor;
-        *processor.mixParam = 100.0f;
-        *processor.driveParam = 12.0f;
-        *processor.drive2Param = 12.0f;
-        *processor.filterModeParam = filterMode;
+        floatParameterOf (processor, ParameterIndex::mix) = 100.0f;
+        floatParameterOf (processor, ParameterIndex::drive) = 12.0f;
+        floatParameterOf (processor, ParameterIndex::drive2) = 12.0f;
+        intParameterOf (processor, ParameterIndex::filterMode) = filterMode;
         processor.setQuality (quality);
         juce::MemoryBlock block;
         processor.getStateInformation (block);

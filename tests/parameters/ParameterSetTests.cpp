@@ -1,4 +1,5 @@
 #include "KrellformAudioProcessor.h"
+#include "ParameterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,9 @@ TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
 {
     KrellformAudioProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 9);
+    // The first state version's nine, as hosts and projects know them; rows added since
+    // follow them, checked against the table in ParameterTableTests.
+    ASSERT_GE (parameters.size(), 9);
 
     for (int index = 0; index < 9; ++index)
     {
@@ -64,28 +67,43 @@ TEST (ParameterSet, IdsNamesRangesAndDefaultsInIndexOrder)
     }
 }
 
-TEST (ParameterSet, PointersMatchTheIndexOrder)
+// The code reaches the parameters by these names; VST2 hosts by the index they stand for.
+TEST (ParameterSet, IndexNamesStandForTheirRows)
 {
-    KrellformAudioProcessor p;
-    const juce::AudioProcessorParameter* pointers[] = { p.mixParam, p.gainInParam, p.gainOutParam, p.driveParam, p.drive2Param,
-                                                        p.toneParam, p.tonePostParam, p.symmetryParam, p.filterModeParam };
+    const std::pair<int, const char*> named[] {
+        { ParameterIndex::mix, "mix" },
+        { ParameterIndex::gainIn, "gainin" },
+        { ParameterIndex::gainOut, "gainout" },
+        { ParameterIndex::drive, "drive" },
+        { ParameterIndex::drive2, "drive2" },
+        { ParameterIndex::tone, "tone" },
+        { ParameterIndex::tonePost, "tonepost" },
+        { ParameterIndex::symmetry, "symmetry" },
+        { ParameterIndex::filterMode, "filtermode" },
+    };
 
-    for (int index = 0; index < 9; ++index)
-        EXPECT_EQ (p.getParameters()[index], pointers[index]) << index;
+    KrellformAudioProcessor p;
+
+    for (int index = 0; index < (int) std::size (named); ++index)
+    {
+        EXPECT_EQ (named[index].first, index) << named[index].second;
+        EXPECT_EQ (p.getParameters()[index]->getParameterIndex(), index);
+        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter&> (*p.getParameters()[index]).getParameterID(), named[index].second);
+    }
 }
 
 TEST (ParameterSet, SkewedRangesPutZeroAndLowDecibelsAtTheCentre)
 {
     KrellformAudioProcessor p;
 
-    for (auto* gain : { p.gainInParam, p.gainOutParam })
+    for (auto* gain : { &floatParameterOf (p, ParameterIndex::gainIn), &floatParameterOf (p, ParameterIndex::gainOut) })
     {
         EXPECT_FLOAT_EQ (gain->convertFrom0to1 (0.5f), 0.0f);
         EXPECT_FLOAT_EQ (gain->convertFrom0to1 (0.75f), 12.5f);
         EXPECT_FLOAT_EQ (gain->convertFrom0to1 (0.25f), -12.5f);
     }
 
-    for (auto* drive : { p.driveParam, p.drive2Param })
+    for (auto* drive : { &floatParameterOf (p, ParameterIndex::drive), &floatParameterOf (p, ParameterIndex::drive2) })
         EXPECT_FLOAT_EQ (drive->convertFrom0to1 (0.5f), 12.5f);
 }
 
@@ -93,19 +111,19 @@ TEST (ParameterSet, IntegerRangesClampAtTheirEnds)
 {
     KrellformAudioProcessor p;
 
-    *p.toneParam = 0;
-    EXPECT_EQ (p.toneParam->get(), 0);
+    intParameterOf (p, ParameterIndex::tone) = 0;
+    EXPECT_EQ (intParameterOf (p, ParameterIndex::tone).get(), 0);
 
     // The low-pass never switches off: its frequency stops at 1 Hz.
-    *p.tonePostParam = 0;
-    EXPECT_EQ (p.tonePostParam->get(), 1);
+    intParameterOf (p, ParameterIndex::tonePost) = 0;
+    EXPECT_EQ (intParameterOf (p, ParameterIndex::tonePost).get(), 1);
 
     const std::pair<int, int> modes[] = { { -1, 0 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 } };
 
     for (auto [assigned, stored] : modes)
     {
-        *p.filterModeParam = assigned;
-        EXPECT_EQ (p.filterModeParam->get(), stored) << assigned;
+        intParameterOf (p, ParameterIndex::filterMode) = assigned;
+        EXPECT_EQ (intParameterOf (p, ParameterIndex::filterMode).get(), stored) << assigned;
     }
 }
 
@@ -133,18 +151,18 @@ TEST (ParameterSet, HostsShowFloatsWithTwoDecimalsAndIntegersWhole)
         int maximumLength;
         const char* text;
     } cases[] {
-        { p.mixParam, 50.0f, 1024, "50.00" },
-        { p.gainInParam, -12.5f, 1024, "-12.50" },
-        { p.gainOutParam, -50.0f, 8, "-50.00" },
-        { p.driveParam, 0.0f, 8, "0.00" },
-        { p.drive2Param, 33.333f, 8, "33.33" },
-        { p.symmetryParam, 99.999f, 8, "100.00" },
+        { &floatParameterOf (p, ParameterIndex::mix), 50.0f, 1024, "50.00" },
+        { &floatParameterOf (p, ParameterIndex::gainIn), -12.5f, 1024, "-12.50" },
+        { &floatParameterOf (p, ParameterIndex::gainOut), -50.0f, 8, "-50.00" },
+        { &floatParameterOf (p, ParameterIndex::drive), 0.0f, 8, "0.00" },
+        { &floatParameterOf (p, ParameterIndex::drive2), 33.333f, 8, "33.33" },
+        { &floatParameterOf (p, ParameterIndex::symmetry), 99.999f, 8, "100.00" },
         // Cut to the host's room, as the display of a narrow host column.
-        { p.gainInParam, -12.5f, 4, "-12." },
-        { p.mixParam, 100.0f, 3, "100" },
-        { p.toneParam, 440.0f, 1024, "440" },
-        { p.tonePostParam, 20000.0f, 8, "20000" },
-        { p.filterModeParam, 2.0f, 8, "2" },
+        { &floatParameterOf (p, ParameterIndex::gainIn), -12.5f, 4, "-12." },
+        { &floatParameterOf (p, ParameterIndex::mix), 100.0f, 3, "100" },
+        { &intParameterOf (p, ParameterIndex::tone), 440.0f, 1024, "440" },
+        { &intParameterOf (p, ParameterIndex::tonePost), 20000.0f, 8, "20000" },
+        { &intParameterOf (p, ParameterIndex::filterMode), 2.0f, 8, "2" },
     };
 
     for (const auto& c : cases)
@@ -165,14 +183,14 @@ TEST (ParameterSet, TypedTextIsReadAsAPlainNumber)
         const char* text;
         float value;
     } cases[] {
-        { p.gainInParam, "12.5", 12.5f },
-        { p.gainInParam, "-3.25 dB", -3.25f },
-        { p.driveParam, "1e1", 10.0f },
-        { p.mixParam, "abc", 0.0f },
-        { p.mixParam, "", 0.0f },
+        { &floatParameterOf (p, ParameterIndex::gainIn), "12.5", 12.5f },
+        { &floatParameterOf (p, ParameterIndex::gainIn), "-3.25 dB", -3.25f },
+        { &floatParameterOf (p, ParameterIndex::drive), "1e1", 10.0f },
+        { &floatParameterOf (p, ParameterIndex::mix), "abc", 0.0f },
+        { &floatParameterOf (p, ParameterIndex::mix), "", 0.0f },
         // Beyond the range: the parameter stops at its end.
-        { p.symmetryParam, "250", 100.0f },
-        { p.toneParam, "440", 440.0f },
+        { &floatParameterOf (p, ParameterIndex::symmetry), "250", 100.0f },
+        { &intParameterOf (p, ParameterIndex::tone), "440", 440.0f },
     };
 
     for (const auto& c : cases)

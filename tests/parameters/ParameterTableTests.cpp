@@ -1,6 +1,7 @@
 #include "KrellformAudioProcessor.h"
 #include "Lv2ParameterDetails.h"
 #include "ParameterTable.h"
+#include "ParameterText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,12 @@ TEST (ParameterTable, EveryRowBecomesItsParameterInOrder)
         EXPECT_EQ (range.symmetricSkew, row.symmetricSkew);
         EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue);
 
-        // The row's own texts are the ones hosts see.
-        if (row.valueToText != nullptr)
+        // The floats' texts are the ones hosts have always seen.
+        if (isFloat)
         {
             const auto normalised = parameter->convertTo0to1 (row.end);
-            EXPECT_EQ (parameter->getText (normalised, 6), row.valueToText (row.end, 6));
-            EXPECT_EQ (parameter->getValueForText ("1.5"), parameter->convertTo0to1 (row.textToValue ("1.5")));
+            EXPECT_EQ (parameter->getText (normalised, 6), ParameterText::twoDecimals (row.end, 6));
+            EXPECT_EQ (parameter->getValueForText ("1.5"), parameter->convertTo0to1 (ParameterText::plainNumber ("1.5")));
         }
     }
 }
@@ -73,18 +74,6 @@ TEST (ParameterTable, Lv2HostsAreToldEachRowsUnitOrItsModes)
                                            + juce::String (parameterValueOf (mode)) + " ;"))
                 << name;
     }
-}
-
-// Mutations reach a parameter's restore rules only through its attribute's token.
-TEST (ParameterTable, TheStateFuzzersDictionaryHasEveryRowsAttribute)
-{
-    const juce::File dictionary (KRELLFORM_STATE_DICTIONARY);
-    ASSERT_TRUE (dictionary.existsAsFile());
-    juce::StringArray lines;
-    dictionary.readLines (lines);
-
-    for (const auto& row : parameterTable)
-        EXPECT_TRUE (lines.contains ("\"" + juce::String (row.id) + "=\\\"\"")) << row.id;
 }
 
 TEST (FilterMode, StoredNumbersAndNamesNeverChange)

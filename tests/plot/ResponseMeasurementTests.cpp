@@ -4,6 +4,7 @@
 
 #include "BuiltPlugins.h"
 #include "LoadOrFail.h"
+#include "PlainProcessor.h"
 #include "PlotSettings.h"
 #include "ResponseMeasurement.h"
 
@@ -216,17 +217,17 @@ namespace
     // Unlike the plug-in, alike in both channels and symmetric at its defaults, this tells
     // the channels and the two halves of a wave apart: the right channel a quarter as loud,
     // its negative half an eighth.
-    class LopsidedProcessor : public juce::AudioProcessor
+    class LopsidedProcessor : public PlainProcessor
     {
     public:
         LopsidedProcessor()
-            : AudioProcessor (BusesProperties()
+            : PlainProcessor (BusesProperties()
                                   .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
         {
         }
 
-        using AudioProcessor::processBlock;
+        using PlainProcessor::processBlock;
 
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
@@ -234,61 +235,6 @@ namespace
 
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 right[i] *= right[i] < 0.0f ? 0.125f : 0.25f;
-        }
-
-        const juce::String getName() const override
-        {
-            return "Lopsided";
-        }
-        void prepareToPlay (double, int) override
-        {
-        }
-        void releaseResources() override
-        {
-        }
-        double getTailLengthSeconds() const override
-        {
-            return 0.0;
-        }
-        bool acceptsMidi() const override
-        {
-            return false;
-        }
-        bool producesMidi() const override
-        {
-            return false;
-        }
-        juce::AudioProcessorEditor* createEditor() override
-        {
-            return nullptr;
-        }
-        bool hasEditor() const override
-        {
-            return false;
-        }
-        int getNumPrograms() override
-        {
-            return 1;
-        }
-        int getCurrentProgram() override
-        {
-            return 0;
-        }
-        void setCurrentProgram (int) override
-        {
-        }
-        const juce::String getProgramName (int) override
-        {
-            return {};
-        }
-        void changeProgramName (int, const juce::String&) override
-        {
-        }
-        void getStateInformation (juce::MemoryBlock&) override
-        {
-        }
-        void setStateInformation (const void*, int) override
-        {
         }
     };
 }

@@ -1,4 +1,5 @@
 #include "AudioThreadGuard.h"
+#include "ParameterSet.h"
 #include "ProcessorHarness.h"
 #include "TestSignals.h"
 
@@ -63,8 +64,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 
             // Tone 0 and mode switches are rare under uniform values; force them often.
             if (integer (0, 4) == 0)
-                *p.toneParam = 0;
-            *p.filterModeParam = integer (0, 2);
+                intParameterOf (p, ParameterIndex::tone) = 0;
+            intParameterOf (p, ParameterIndex::filterMode) = integer (0, 2);
 
             // Quality changes while playing, so that both chains and the fades between
             // them run under the guard.

@@ -4,12 +4,15 @@
 // it cannot be made (the command-line errors are among the tool's others).
 
 #include "BuiltPlugins.h"
+#include "ParameterTable.h"
+#include "ParameterText.h"
 #include "PlotPixels.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -112,16 +115,35 @@ TEST_P (RenderToolPlotsThrough, ShowsTheSettingsWithUnitsAndNames)
 
     auto expected = unity();
     const auto format = juce::String (GetParam().name);
+    const auto lv2 = format == "Lv2";
     // The LV2 host lists the parameters by their URIs and writes its own numbers; VST2
-    // has no bypass parameter.
-    if (format == "Lv2")
-        expected.settings = { "Bypass Off", "Drive 12 dB", "Drive 2 0 dB", "Filter Mode 2 (12dB/octave)", "Gain in 0 dB",
-                              "Gain out 0 dB", "Mix 0 %", "Symmetry 50 %", "Tone 20 Hz", "Tone Post 20000 Hz" };
-    else
-        expected.settings = { "Mix 0.00 %", "Gain in 0.00 dB", "Gain out 0.00 dB", "Drive 12.00 dB", "Drive 2 0.00 dB",
-                              "Tone 20 Hz", "Tone Post 20000 Hz", "Symmetry 50.00 %", "Filter Mode 2 (12dB/octave)" };
+    // has no bypass parameter. The first state version's nine as the tool has always
+    // shown them, then any row added since, at its default.
+    std::vector<std::pair<juce::String, juce::String>> shown;
 
-    if (format == "Vst3")
+    if (lv2)
+        shown = { { "mix", "Mix 0 %" }, { "gainin", "Gain in 0 dB" }, { "gainout", "Gain out 0 dB" }, { "drive", "Drive 12 dB" }, { "drive2", "Drive 2 0 dB" }, { "tone", "Tone 20 Hz" }, { "tonepost", "Tone Post 20000 Hz" }, { "symmetry", "Symmetry 50 %" }, { "filtermode", "Filter Mode 2 (12dB/octave)" } };
+    else
+        shown = { { "mix", "Mix 0.00 %" }, { "gainin", "Gain in 0.00 dB" }, { "gainout", "Gain out 0.00 dB" }, { "drive", "Drive 12.00 dB" }, { "drive2", "Drive 2 0.00 dB" }, { "tone", "Tone 20 Hz" }, { "tonepost", "Tone Post 20000 Hz" }, { "symmetry", "Symmetry 50.00 %" }, { "filtermode", "Filter Mode 2 (12dB/octave)" } };
+
+    for (auto index = shown.size(); index < std::size (parameterTable); ++index)
+    {
+        const auto& row = parameterTable[index];
+        const auto isFloat = row.parameterClass == ParameterClass::floatingPoint;
+        const auto value = isFloat && !lv2 ? ParameterText::twoDecimals (row.defaultValue, 0)
+                                           : juce::String (row.defaultValue);
+        shown.push_back ({ row.id, juce::String (row.name) + " " + value + " " + unitSymbolOf (row.unit) });
+    }
+
+    if (lv2)
+        std::sort (shown.begin(), shown.end());
+
+    for (const auto& [id, text] : shown)
+        expected.settings.add (text);
+
+    if (lv2)
+        expected.settings.insert (0, "Bypass Off");
+    else if (format == "Vst3")
         expected.settings.add ("Bypass Off");
     const auto differingInBand = [] (const juce::Image& one, const juce::Image& other) {
         int differing = 0;

@@ -2,6 +2,7 @@
 // latency the quality brings, and is the processor's own output with that latency taken out.
 
 #include "BuiltPlugins.h"
+#include "ParameterSet.h"
 #include "ProcessorHarness.h"
 #include "RenderToolRun.h"
 #include "TestSignals.h"
@@ -56,8 +57,8 @@ TEST_P (RenderToolQuality, HighIsTheProcessorsOutputWithoutItsLatency)
     const auto rendered = renderedThrough (GetParam(), "high", 70.0f, input);
 
     ProcessorHarness harness (2, sampleRate, blockSize);
-    *harness.processor.mixParam = 70.0f;
-    *harness.processor.driveParam = 12.0f;
+    floatParameterOf (harness.processor, ParameterIndex::mix) = 70.0f;
+    floatParameterOf (harness.processor, ParameterIndex::drive) = 12.0f;
     harness.processor.setQuality (Quality::high);
     const auto latency = harness.processor.getLatencySamples();
     ASSERT_GT (latency, 0);

@@ -1,4 +1,5 @@
 #include "KrellformAudioProcessor.h"
+#include "ParameterSet.h"
 #include "LiveStateFile.h"
 #include "StandaloneCommandLine.h"
 #include "StandaloneSettings.h"
@@ -52,7 +53,7 @@ namespace
     juce::MemoryBlock savedState (float drive)
     {
         KrellformAudioProcessor processor;
-        *processor.driveParam = drive;
+        floatParameterOf (processor, ParameterIndex::drive) = drive;
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         return state;

@@ -14,10 +14,12 @@ namespace
                             block.getSize() - StateEnvelope::header (0, 0).size() - 1);
     }
 
-    constexpr auto highText =
-        "<root><version>1.3</version><settings mix=\"50.00000000000000000000\" gainin=\"0.00000000000000000000\" "
-        "gainout=\"0.00000000000000000000\" drive=\"0.00000000000000000000\" drive2=\"0.00000000000000000000\" "
-        "tone=\"20\" tonepost=\"20000\" symmetry=\"50.00000000000000000000\" filtermode=\"0\" quality=\"high\"/></root>";
+    // The default document with the quality after every parameter.
+    const std::string highText = [] {
+        auto text = StateEnvelope::defaultText;
+        text.insert (text.rfind ("/></root>"), " quality=\"high\"");
+        return text;
+    }();
 }
 
 TEST (QualityState, OnlyHighIsWrittenAndTheDefaultBlockKeepsItsBytes)

@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "ParameterSet.h"
 #include "StateBlocks.h"
 #include "TestSignals.h"
 
@@ -67,8 +68,8 @@ TEST (StateConcurrency, RestoresWhileTheAudioThreadProcesses)
     audioThread.join();
 
     EXPECT_TRUE (allFinite.load());
-    EXPECT_EQ (processor.mixParam->get(), 75.0f);
-    EXPECT_EQ (processor.driveParam->get(), 12.5f);
-    EXPECT_EQ (processor.tonePostParam->get(), 20000);
-    EXPECT_EQ (processor.filterModeParam->get(), 0);
+    EXPECT_EQ (floatParameterOf (processor, ParameterIndex::mix).get(), 75.0f);
+    EXPECT_EQ (floatParameterOf (processor, ParameterIndex::drive).get(), 12.5f);
+    EXPECT_EQ (intParameterOf (processor, ParameterIndex::tonePost).get(), 20000);
+    EXPECT_EQ (intParameterOf (processor, ParameterIndex::filterMode).get(), 0);
 }

@@ -118,11 +118,20 @@ namespace
 
 TEST (StateFormat, NewInstanceSavesTheDefaultBlock)
 {
-    const std::string expected = std::string ("\x56\x43\x32\x21\x19\x01\x00\x00", 8) + defaultText + '\0';
-    ASSERT_EQ (expected.size(), 290u);
+    // The first state version's block, as every project saved with it holds it.
+    const std::string firstVersion = std::string ("\x56\x43\x32\x21\x19\x01\x00\x00", 8) + defaultText + '\0';
 
     KrellformAudioProcessor processor;
-    EXPECT_EQ (savedState (processor), expected);
+
+    if (StateEnvelope::laterRowsAtDefault().empty())
+    {
+        ASSERT_EQ (firstVersion.size(), 290u);
+        EXPECT_EQ (savedState (processor), firstVersion);
+    }
+    else
+    {
+        EXPECT_EQ (savedState (processor), StateEnvelope::around (defaultText));
+    }
 }
 
 TEST (StateFormat, FloatTextIsTheExactValueWithTwentyDecimals)
@@ -231,22 +240,25 @@ TEST (StateFormat, IntegersAreReadAsAtoiReadsThem)
 
 TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
 {
+    // The expected values of the first state version's nine rows; none of these blocks
+    // holds a row added since, which restores its default and notifies nothing.
+    using FirstNine = std::array<double, 9>;
     const auto magic = StateEnvelope::magic;
-    std::array<double, numParameters> defaults {};
-    for (int index = 0; index < numParameters; ++index)
-        defaults[(size_t) index] = parameterTable[index].defaultValue;
+    FirstNine defaults {};
+    for (size_t index = 0; index < defaults.size(); ++index)
+        defaults[index] = parameterTable[index].defaultValue;
 
     const std::string fullText = "<root><version>1.3</version><settings mix=\"25\" gainin=\"-12.5\" gainout=\"12.5\" "
                                  "drive=\"12.5\" drive2=\"50\" tone=\"440\" tonepost=\"5000\" symmetry=\"75\" "
                                  "filtermode=\"2\"/></root>";
-    const std::array<double, 9> fullValues { 25, -12.5, 12.5, 12.5, 50, 440, 5000, 75, 2 };
+    const FirstNine fullValues { 25, -12.5, 12.5, 12.5, 50, 440, 5000, 75, 2 };
     const std::vector<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8 };
 
     const struct
     {
         const char* name;
         std::string block;
-        std::array<double, 9> values;
+        FirstNine values;
         std::vector<int> notified;
     } cases[] = {
         { "the default block", blockOf (defaultText), defaults, {} },
@@ -323,13 +335,14 @@ TEST (StateFormat, RestoreAppliesEachBlockAndNotifiesEachChangeOnceInOrder)
         const auto values = valuesOf (processor);
 
         for (size_t i = 0; i < values.size(); ++i)
-            EXPECT_EQ (values[i], c.values[i]) << c.name << ", parameter " << i;
+            EXPECT_EQ (values[i], i < c.values.size() ? c.values[i] : parameterTable[i].defaultValue)
+                << c.name << ", parameter " << i;
 
         EXPECT_EQ (log.indices, c.notified) << c.name;
     }
 }
 
-TEST (StateFormat, SaveChangeRestoreBringsAllNineBack)
+TEST (StateFormat, SaveChangeRestoreBringsEveryParameterBack)
 {
     KrellformAudioProcessor processor;
     restore (processor, settingsBlock ("mix=\"12.3\" gainin=\"-37.1\" gainout=\"3.3\" drive=\"7.77\" drive2=\"49.9\" "
@@ -343,10 +356,10 @@ TEST (StateFormat, SaveChangeRestoreBringsAllNineBack)
     NotificationLog log (processor);
     restore (processor, saved);
     EXPECT_EQ (valuesOf (processor), values);
-    EXPECT_EQ (log.indices.size(), 9u);
+    EXPECT_EQ (log.indices.size(), (size_t) numParameters);
 
     restore (processor, saved);
-    EXPECT_EQ (log.indices.size(), 9u) << "restoring the current values notifies nothing";
+    EXPECT_EQ (log.indices.size(), (size_t) numParameters) << "restoring the current values notifies nothing";
     EXPECT_EQ (attributeOf (saved, "mix"), "12.30000019073486328125");
 }
 

@@ -1,6 +1,22 @@
 #pragma once
 
 #include "KrellformAudioProcessor.h"
+#include "ParameterSet.h"
+
+#include <initializer_list>
+#include <utility>
+
+// Each parameter to its value, in the order given, assigned as the editor assigns them.
+inline void setParameters (juce::AudioProcessor& processor, std::initializer_list<std::pair<int, float>> values)
+{
+    for (const auto& [index, value] : values)
+    {
+        if (parameterTable[index].parameterClass == ParameterClass::floatingPoint)
+            floatParameterOf (processor, index) = value;
+        else
+            intParameterOf (processor, index) = (int) value;
+    }
+}
 
 // As a host prepares a processor: a mono or stereo layout, then prepareToPlay.
 inline void prepareAsHost (KrellformAudioProcessor& processor, int numChannels, double sampleRate, int blockSize)

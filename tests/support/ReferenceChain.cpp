@@ -1,4 +1,5 @@
 #include "ReferenceChain.h"
+#include "ParameterSet.h"
 
 #include "ToneFilters.h"
 
@@ -54,15 +55,15 @@ void ReferenceChain::prepare (const KrellformAudioProcessor& settingsFrom, doubl
 ReferenceChain::BlockSettings ReferenceChain::takeBlockSettings (const KrellformAudioProcessor& p, double sampleRate)
 {
     return { sampleRate,
-             p.mixParam->get() / 100.0f,
-             juce::Decibels::decibelsToGain (p.gainInParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (p.gainOutParam->get(), levelFloorDb),
-             juce::Decibels::decibelsToGain (p.driveParam->get()),
-             juce::Decibels::decibelsToGain (p.drive2Param->get()),
-             p.toneParam->get(),
-             p.tonePostParam->get(),
-             p.symmetryParam->get() / 100.0f,
-             p.filterModeParam->get() };
+             floatParameterOf (p, ParameterIndex::mix).get() / 100.0f,
+             juce::Decibels::decibelsToGain (floatParameterOf (p, ParameterIndex::gainIn).get(), levelFloorDb),
+             juce::Decibels::decibelsToGain (floatParameterOf (p, ParameterIndex::gainOut).get(), levelFloorDb),
+             juce::Decibels::decibelsToGain (floatParameterOf (p, ParameterIndex::drive).get()),
+             juce::Decibels::decibelsToGain (floatParameterOf (p, ParameterIndex::drive2).get()),
+             intParameterOf (p, ParameterIndex::tone).get(),
+             intParameterOf (p, ParameterIndex::tonePost).get(),
+             floatParameterOf (p, ParameterIndex::symmetry).get() / 100.0f,
+             intParameterOf (p, ParameterIndex::filterMode).get() };
 }
 
 void ReferenceChain::process (const KrellformAudioProcessor& settingsFrom, juce::AudioBuffer<float>& buffer)

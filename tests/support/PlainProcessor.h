@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// A processor with none of the plug-in's parts: no sound, no editor, no state, one program.
+// Tests derive from it and give it only the part they are about.
+class PlainProcessor : public juce::AudioProcessor
+{
+public:
+    using juce::AudioProcessor::AudioProcessor;
+    using juce::AudioProcessor::processBlock;
+
+    const juce::String getName() const override
+    {
+        return "plain";
+    }
+    void prepareToPlay (double, int) override
+    {
+    }
+    void releaseResources() override
+    {
+    }
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    {
+    }
+    double getTailLengthSeconds() const override
+    {
+        return 0.0;
+    }
+    bool acceptsMidi() const override
+    {
+        return false;
+    }
+    bool producesMidi() const override
+    {
+        return false;
+    }
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        return nullptr;
+    }
+    bool hasEditor() const override
+    {
+        return false;
+    }
+    int getNumPrograms() override
+    {
+        return 1;
+    }
+    int getCurrentProgram() override
+    {
+        return 0;
+    }
+    void setCurrentProgram (int) override
+    {
+    }
+    const juce::String getProgramName (int) override
+    {
+        return {};
+    }
+    void changeProgramName (int, const juce::String&) override
+    {
+    }
+    void getStateInformation (juce::MemoryBlock&) override
+    {
+    }
+    void setStateInformation (const void*, int) override
+    {
+    }
+};
