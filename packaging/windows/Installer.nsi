@@ -1,7 +1,8 @@
 ; The Windows setup program: the VST3 bundle into the VST3 folder of each architecture
 ; (Common Files), the VST2 libraries into folders the user chooses, and an uninstaller
 ; listed in Add/Remove Programs. Built by Packages.cmake, which defines PRODUCT,
-; VERSION, PUBLISHER, STAGE (the staged deliverables) and OUTFILE.
+; VERSION, PUBLISHER, STAGE (the staged deliverables), ICON (the application's .ico)
+; and OUTFILE.
 ;
 ; Silent use: setup.exe /S [/VST2DIR64=folder] [/VST2DIR32=folder]
 ;   (a folder with spaces quoted after the '=': GetOptions skips quoted text)
@@ -45,6 +46,8 @@ Var Writing
 Var UninstallKeyExisted
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipOn32BitWindows
 !define MUI_DIRECTORYPAGE_VARIABLE $Vst2Dir64
@@ -369,6 +372,7 @@ Section
 
     ClearErrors
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${PRODUCT}.exe",0'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"

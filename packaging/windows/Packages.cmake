@@ -71,6 +71,7 @@ if("installer" IN_LIST PACKAGES)
         COMMAND "${makensis}" -V2 -WX
             "-DPRODUCT=${ProductName}" "-DVERSION=${ProductVersion}" "-DPUBLISHER=${CompanyName}"
             "-DSTAGE=${stage}" "-DOUTFILE=${installer}"
+            "-DICON=${CMAKE_CURRENT_LIST_DIR}/../../resources/icons/Krellform.ico"
             "${CMAKE_CURRENT_LIST_DIR}/Installer.nsi"
         RESULT_VARIABLE failed)
     if(failed)

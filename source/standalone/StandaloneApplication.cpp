@@ -1,5 +1,6 @@
 #include "KrellformAudioProcessor.h"
 #include "KrellformIdentity.h"
+#include "LiveAudioDevice.h"
 #include "LiveProcessing.h"
 #include "LiveStateFile.h"
 #include "QuitRequests.h"
@@ -13,11 +14,14 @@
 namespace
 {
     // Printed for whoever started the program from a terminal or a script, and shown to
-    // whoever sees only the window.
+    // whoever sees only the window: once the window is up, which would otherwise cover a
+    // message told while it starts where there is no window manager.
     void tell (const juce::String& title, const juce::String& message)
     {
         std::cerr << "krellform: " << message << std::endl;
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        juce::MessageManager::callAsync ([title, message] {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        });
     }
 }
 
@@ -57,6 +61,24 @@ public:
             return;
         }
 
+        juce::MemoryBlock givenState;
+
+        if (parsed.options.stateFile)
+        {
+            const auto read = readLiveState (*parsed.options.stateFile, givenState);
+
+            // Most often a mistyped name: starting anyway would put another sound in
+            // place of the kept one at the close. Nothing has been touched yet.
+            if (read.failed())
+            {
+                std::cerr << "krellform: " << read.getErrorMessage() << ": not started, the kept sound is unchanged"
+                          << std::endl;
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
+        }
+
         settingsFile = parsed.options.settingsFile.value_or (defaultSettingsFile());
         auto loaded = readSettings (settingsFile);
         settings = std::move (loaded.settings);
@@ -64,18 +86,7 @@ public:
         if (loaded.problem.isNotEmpty())
             tell ("Settings", loaded.problem);
 
-        auto state = settings.processorState;
-
-        if (parsed.options.stateFile)
-        {
-            const auto read = readLiveState (*parsed.options.stateFile, state);
-
-            if (read.failed())
-            {
-                state.reset();
-                tell ("Load state", read.getErrorMessage() + ": the defaults are used");
-            }
-        }
+        const auto& state = parsed.options.stateFile ? givenState : settings.processorState;
 
         if (state.getSize() > 0)
             processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
@@ -93,8 +104,10 @@ public:
                                         [this] { systemRequestedQuit(); }, [this] { return processor.getQuality(); },
                                         [this] (Quality quality) { processor.setQuality (quality); } });
 
+        window->showProblem (audio.problem());
+
         if (settings.windowPosition)
-            window->setTopLeftPosition (*settings.windowPosition);
+            window->placeFrameAt (*settings.windowPosition);
         else
             window->centreWithSize (window->getWidth(), window->getHeight());
 
@@ -106,7 +119,7 @@ public:
         if (window == nullptr)
             return;
 
-        settings.windowPosition = window->getPosition();
+        settings.windowPosition = window->framePosition();
         window = nullptr;
 
         deviceManager.removeAudioCallback (&live);
@@ -139,12 +152,23 @@ public:
 private:
     void startAudio()
     {
-        const auto error = deviceManager.initialise (2, 2, settings.audioDevice.get(), true);
-
-        if (error.isNotEmpty())
-            tell ("Audio device", "the audio device could not be opened: " + error);
-
+        audio.open (settings.audioDevice.get());
         deviceManager.addAudioCallback (&live);
+    }
+
+    // In the window for as long as it lasts, and once on standard error; so is the
+    // device that plays, for whoever wonders which one it is.
+    void showAudioProblem (const juce::String& problem)
+    {
+        if (problem.isNotEmpty())
+            std::cerr << "krellform: " << problem << std::endl;
+        else if (auto* device = deviceManager.getCurrentAudioDevice())
+            std::cerr << "krellform: playing through " << device->getTypeName() << "'s device \"" << device->getName()
+                      << "\" at " << juce::roundToInt (device->getCurrentSampleRate()) << " Hz in blocks of "
+                      << device->getCurrentBufferSizeSamples() << " frames" << std::endl;
+
+        if (window != nullptr)
+            window->showProblem (problem);
     }
 
     juce::File stateFolder() const
@@ -204,6 +228,7 @@ private:
     KrellformAudioProcessor processor;
     LiveProcessing live { processor };
     juce::AudioDeviceManager deviceManager;
+    LiveAudioDevice audio { deviceManager, [this] (const juce::String& problem) { showAudioProblem (problem); } };
     juce::File settingsFile;
     StandaloneSettings settings;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -15,7 +15,11 @@ const char* const standaloneUsage = "usage: krellform [--state FILE] [--quality 
                                     "  --settings FILE  keep the audio set-up and the last sound in FILE instead of\n"
                                     "                   the user's settings file\n"
                                     "  --version        print the version and exit\n"
-                                    "  --help           print this text and exit\n";
+                                    "  --help           print this text and exit\n"
+                                    "\n"
+                                    "In filter modes 1 and 2 the sound depends slightly on the block size: the\n"
+                                    "window shows the device's (\"blocks of N frames\"), and krellform-render\n"
+                                    "--block N renders a take played at it bit for bit.\n";
 
 ParsedCommandLine parseStandaloneCommandLine (const juce::StringArray& arguments)
 {

@@ -13,16 +13,19 @@ namespace
     const juce::Identifier windowYAttribute ("windowY");
     const juce::Identifier stateFolderAttribute ("stateFolder");
     const juce::Identifier stateTag ("STATE");
+    const juce::Identifier deviceTag ("DEVICESETUP");
 
     // Keeps the damaged file for the user to look at, under a name that replaces none.
+    // Through a link, the file itself: the link stays for the next save to write through.
     juce::String setAside (const juce::File& file)
     {
-        auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+        const auto real = linkTarget (file);
+        auto aside = real.getSiblingFile (real.getFileName() + ".damaged");
 
         for (int number = 2; aside.exists() || aside.isSymbolicLink(); ++number)
-            aside = file.getSiblingFile (file.getFileName() + ".damaged." + juce::String (number));
+            aside = real.getSiblingFile (real.getFileName() + ".damaged." + juce::String (number));
 
-        if (file.moveFileTo (aside))
+        if (real.moveFileTo (aside))
             return "; it was kept as " + aside.getFullPathName();
 
         return "; it could not be moved aside and will be replaced when the settings are saved";
@@ -61,8 +64,9 @@ LoadedSettings readSettings (const juce::File& file)
         return { {}, damaged (file, "is damaged") };
 
     auto& settings = loaded.settings;
+    settings.asRead = std::make_unique<juce::XmlElement> (*root);
 
-    if (auto* device = root->getChildByName ("DEVICESETUP"))
+    if (auto* device = root->getChildByName (deviceTag))
         settings.audioDevice = std::make_unique<juce::XmlElement> (*device);
 
     settings.inputMuted = root->getBoolAttribute (inputMutedAttribute, true);
@@ -101,7 +105,16 @@ LoadedSettings readSettings (const juce::File& file)
 
 juce::Result writeSettings (const juce::File& file, const StandaloneSettings& settings)
 {
-    juce::XmlElement root (rootTag);
+    // What this version does not know stays as it was read; what it knows is written anew.
+    auto root = settings.asRead != nullptr ? juce::XmlElement (*settings.asRead) : juce::XmlElement (rootTag);
+
+    for (const auto& known : { inputMutedAttribute, monoInputAttribute, windowXAttribute, windowYAttribute, stateFolderAttribute })
+        root.removeAttribute (known);
+
+    for (const auto& known : { deviceTag, stateTag })
+        while (auto* old = root.getChildByName (known))
+            root.removeChildElement (old, true);
+
     root.setAttribute (inputMutedAttribute, settings.inputMuted);
     root.setAttribute (monoInputAttribute, settings.monoInput);
 

@@ -16,6 +16,8 @@ struct StandaloneSettings
     std::optional<juce::Point<int>> windowPosition;
     juce::MemoryBlock processorState;
     juce::File stateFolder;
+    // The file as read, so that what a newer version wrote there survives a save.
+    std::unique_ptr<juce::XmlElement> asRead;
 };
 
 struct LoadedSettings
@@ -30,7 +32,8 @@ struct LoadedSettings
 juce::File defaultSettingsFile();
 
 // A missing file gives the defaults silently. A damaged one gives the defaults and the
-// problem, and is moved aside so that the next save does not destroy it.
+// problem, and is moved aside (the file a link points to, where it is one) so that the
+// next save does not destroy it.
 LoadedSettings readSettings (const juce::File& file);
 
 juce::Result writeSettings (const juce::File& file, const StandaloneSettings& settings);

@@ -2,10 +2,54 @@
 
 #include "KrellformAudioProcessorEditor.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include <KrellformWindowIcon.h>
+#endif
+
 namespace
 {
     constexpr int barRowHeight = 26;
     constexpr int barMargin = 3;
+    constexpr int blocksRowHeight = 14;
+    constexpr int problemPadding = 4;
+    constexpr float problemFontHeight = 14.0f;
+    const auto problemColour = juce::Colour (0xffffd75e);
+
+    // What keeps the application from playing, in as many lines as the window's width
+    // needs: a dialog would hide behind the window where there is no window manager.
+    class ProblemLine : public juce::Component
+    {
+    public:
+        void setText (const juce::String& newText)
+        {
+            text = newText;
+            repaint();
+        }
+
+        int heightFor (int width) const
+        {
+            return text.isEmpty() ? 0 : juce::roundToInt (std::ceil (arrange (width).getBoundingBox (0, -1, true).getBottom())) + problemPadding;
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (problemColour);
+            g.setColour (juce::Colours::black);
+            arrange (getWidth()).draw (g);
+        }
+
+    private:
+        juce::GlyphArrangement arrange (int width) const
+        {
+            juce::GlyphArrangement lines;
+            lines.addJustifiedText (juce::Font (problemFontHeight), text, (float) problemPadding,
+                                    (float) problemPadding + problemFontHeight, (float) (width - 2 * problemPadding),
+                                    juce::Justification::left);
+            return lines;
+        }
+
+        juce::String text;
+    };
 }
 
 class StandaloneWindow::Content : public juce::Component, private juce::Timer
@@ -23,6 +67,10 @@ public:
         muteInput.setToggleState (live.inputMuted.load(), juce::dontSendNotification);
         muteInput.onClick = [this] { live.inputMuted = muteInput.getToggleState(); };
 
+        blocks.setFont (juce::Font (12.0f));
+        blocks.setJustificationType (juce::Justification::centred);
+        blocks.setColour (juce::Label::textColourId, juce::Colours::lightgrey);
+
         highQuality.onClick = [this, &owner] {
             owner.windowActions.setQuality (highQuality.getToggleState() ? Quality::high : Quality::legacy);
         };
@@ -35,8 +83,10 @@ public:
         muteInput.setTooltip ("Silence the input, against feedback from a microphone near the speakers");
 
         for (auto* control : std::initializer_list<juce::Component*> { &audioSettings, &saveState, &loadState,
-                                                                       &monoInput, &muteInput, &highQuality })
+                                                                       &monoInput, &muteInput, &highQuality, &blocks })
             addAndMakeVisible (control);
+
+        addChildComponent (problem);
 
         // The editor's zoom is its scale, which scales its position too: it lies at the
         // top left of a holder of its own, and the window follows each change of it.
@@ -49,6 +99,30 @@ public:
     KrellformAudioProcessorEditor* ourEditor() const
     {
         return dynamic_cast<KrellformAudioProcessorEditor*> (editor.get());
+    }
+
+    void showProblem (const juce::String& text)
+    {
+        problem.setText (text);
+        problem.setVisible (text.isNotEmpty());
+        // The window follows: the line takes room of its own rather than hiding the bar.
+        fitTheEditor();
+    }
+
+    // The filter modes with a slope take their settings once a block, so a take is
+    // rendered again bit for bit only at the block size it was played at.
+    void showBlocks (juce::AudioIODevice* playing)
+    {
+        if (playing == nullptr)
+        {
+            blocks.setText ({}, juce::dontSendNotification);
+            return;
+        }
+
+        const auto size = juce::String (playing->getCurrentBufferSizeSamples());
+        blocks.setText (juce::String (juce::roundToInt (playing->getCurrentSampleRate())) + " Hz, blocks of " + size + " frames",
+                        juce::dontSendNotification);
+        blocks.setTooltip ("krellform-render --block " + size + " renders what is played here bit for bit");
     }
 
     ~Content() override
@@ -66,15 +140,22 @@ public:
     void resized() override
     {
         auto area = getLocalBounds();
+        problem.setBounds (area.removeFromTop (problemRoom (getWidth())));
         auto bar = area.removeFromTop (barHeight()).reduced (barMargin);
         auto buttons = bar.removeFromTop (barRowHeight - barMargin);
         layOutEvenly (buttons, { &audioSettings, &saveState, &loadState });
         bar.removeFromTop (barMargin);
+        blocks.setBounds (bar.removeFromBottom (blocksRowHeight));
         layOutEvenly (bar, { &monoInput, &muteInput, &highQuality });
         editorHolder.setBounds (area);
     }
 
 private:
+    int problemRoom (int width) const
+    {
+        return problem.heightFor (width);
+    }
+
     struct EditorHolder : public juce::Component
     {
         std::function<void()> onChildBoundsChanged;
@@ -87,7 +168,7 @@ private:
     void fitTheEditor()
     {
         const auto shown = editor->getBoundsInParent();
-        setSize (shown.getWidth(), barHeight() + shown.getHeight());
+        setSize (shown.getWidth(), problemRoom (shown.getWidth()) + barHeight() + shown.getHeight());
     }
 
     void timerCallback() override
@@ -102,7 +183,7 @@ private:
 
     static int barHeight()
     {
-        return 2 * barRowHeight + barMargin;
+        return 2 * barRowHeight + barMargin + blocksRowHeight;
     }
 
     static void layOutEvenly (juce::Rectangle<int> row, std::initializer_list<juce::Component*> controls)
@@ -117,6 +198,8 @@ private:
     const std::function<Quality()>& quality;
     juce::TextButton audioSettings { "Audio..." }, saveState { "Save state..." }, loadState { "Load state..." };
     juce::ToggleButton monoInput { "Mono input" }, muteInput { "Mute input" }, highQuality { "Anti-alias" };
+    juce::Label blocks;
+    ProblemLine problem;
     EditorHolder editorHolder;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TooltipWindow tooltips { this };
@@ -143,10 +226,25 @@ StandaloneWindow::StandaloneWindow (juce::AudioProcessor& processor, LiveProcess
 
     // Only now, with the native title bar chosen: choosing it later makes a new X window.
     addToDesktop();
+
+#if JUCE_LINUX || JUCE_BSD
+    // For the task bar and the window switcher; on Windows the window takes the
+    // executable's icon.
+    if (auto* peer = getPeer())
+        peer->setIcon (juce::PNGImageFormat::loadFrom (KrellformWindowIcon::krellform128_png,
+                                                       static_cast<size_t> (KrellformWindowIcon::krellform128_pngSize)));
+#endif
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    deviceManager.addChangeListener (this);
+    showBlocks();
 }
 
 StandaloneWindow::~StandaloneWindow()
 {
+    deviceManager.removeChangeListener (this);
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     if (viewMenu != nullptr)
         removeKeyListener (viewMenu.get());
 
@@ -154,9 +252,72 @@ StandaloneWindow::~StandaloneWindow()
     clearContentComponent();
 }
 
+// Focus moves when a dialog of the application's closes. Where no window manager keeps
+// what lay under it, only what changed since would be drawn again.
+void StandaloneWindow::globalFocusChanged (juce::Component*)
+{
+    repaint();
+}
+
 void StandaloneWindow::closeButtonPressed()
 {
     windowActions.quit();
+}
+
+// The frame's left and top edges; none where there is no frame (yet).
+juce::Point<int> StandaloneWindow::frameCorner() const
+{
+    const auto* peer = getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    return frame ? juce::Point<int> (frame->getLeft(), frame->getTop()) : juce::Point<int>();
+}
+
+juce::Point<int> StandaloneWindow::framePosition() const
+{
+    return getPosition() - frameCorner();
+}
+
+void StandaloneWindow::placeFrameAt (juce::Point<int> place)
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The window manager puts the frame's corner where the window is asked to go.
+    setTopLeftPosition (place);
+#else
+    // The framework puts the frame around the place asked for.
+    setTopLeftPosition (place + frameCorner());
+#endif
+}
+
+void StandaloneWindow::showProblem (const juce::String& problem)
+{
+    if (auto* content = dynamic_cast<Content*> (getContentComponent()))
+        content->showProblem (problem);
+
+    showBlocks();
+
+    // Grown at the bottom of the screen, the window moves up rather than hide its foot,
+    // but never above the screen's top.
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+    {
+        const auto& area = display->userArea;
+        const auto top = juce::jmax (area.getY(), juce::jmin (getY(), area.getBottom() - getHeight()));
+
+        if (top != getY())
+            setTopLeftPosition (getX(), top);
+    }
+}
+
+void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showBlocks();
+}
+
+void StandaloneWindow::showBlocks()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (auto* content = dynamic_cast<Content*> (getContentComponent()))
+        content->showBlocks (device != nullptr && device->isPlaying() ? device : nullptr);
 }
 
 void StandaloneWindow::showAudioSettings()

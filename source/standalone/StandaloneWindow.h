@@ -12,7 +12,7 @@
 // The plug-in's editor in a window of its own, under a bar with what the plug-in's host
 // would otherwise offer: the audio device, saving and loading the sound, the input and
 // the quality; above them the View menu.
-class StandaloneWindow : public juce::DocumentWindow
+class StandaloneWindow : public juce::DocumentWindow, private juce::FocusChangeListener, private juce::ChangeListener
 {
 public:
     struct Actions
@@ -31,10 +31,23 @@ public:
 
     void closeButtonPressed() override;
 
+    // Where the window is as the user sees it: the top-left of its frame, where it has one.
+    // What is kept between runs, so that a start puts it back exactly there.
+    juce::Point<int> framePosition() const;
+    void placeFrameAt (juce::Point<int> place);
+
+    // A line above the bar while there is no sound; an empty text takes it away.
+    void showProblem (const juce::String& problem);
+
 private:
     class Content;
 
     void showAudioSettings();
+    void globalFocusChanged (juce::Component* focused) override;
+    // The device's rate and block size under the bar, while it plays.
+    void changeListenerCallback (juce::ChangeBroadcaster* devices) override;
+    void showBlocks();
+    juce::Point<int> frameCorner() const;
 
     juce::AudioDeviceManager& deviceManager;
     Actions windowActions;

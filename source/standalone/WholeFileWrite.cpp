@@ -55,6 +55,19 @@ juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBlock& co
     if (staged.getFile().getSize() != static_cast<juce::int64> (contents.getSize()))
         return failed ("the disk is full");
 
+    // The new contents take the old file's permissions: a file its user made private stays so.
+    std::error_code noSuchFile;
+    const auto old = std::filesystem::status (real.getFullPathName().toStdString(), noSuchFile);
+
+    if (!noSuchFile && std::filesystem::exists (old))
+    {
+        std::error_code error;
+        std::filesystem::permissions (staged.getFile().getFullPathName().toStdString(), old.permissions(), error);
+
+        if (error)
+            return failed ("its permissions cannot be kept: " + juce::String (error.message()));
+    }
+
     if (!staged.overwriteTargetFileWithTemporary())
         return failed ("it cannot be replaced");
 

@@ -12,5 +12,6 @@ bool isSpecialFile (const juce::File& file);
 
 // Replaces the file's contents so that it is complete or untouched: the bytes go into a
 // temporary file beside the real one (after following links), which is renamed over it
-// once every write and the close succeeded. The failure names the file and the reason.
+// once every write and the close succeeded, with the old file's permissions. The failure
+// names the file and the reason.
 juce::Result writeWholeFile (const juce::File& file, const juce::MemoryBlock& contents);

@@ -26,11 +26,11 @@ echo "lintian: no errors, no warnings"
 # The standalone application, as the desktop's menus find it. The listing goes into a
 # file first: grep -q would end the pipe early and fail dpkg-deb under pipefail.
 dpkg-deb -c "$deb" > "$work/listing"
-for path in usr/bin/krellform usr/share/applications/krellform.desktop \
-    usr/share/icons/hicolor/128x128/apps/krellform.png usr/share/man/man1/krellform.1.gz; do
+for path in usr/bin/krellform usr/share/applications/krellform.desktop usr/share/man/man1/krellform.1.gz \
+    usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/krellform.png; do
     grep -q " \./$path\$" "$work/listing" || { echo "the package lacks /$path" >&2; exit 1; }
 done
-echo "the standalone application, its menu entry, icon and manual are in the package"
+echo "the standalone application, its menu entry, icon at every size and manual are in the package"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIPPED install, render and purge: mounting the private systems needs root"

@@ -182,6 +182,33 @@ TEST (WholeFileWrite, FullDiskKeepsTheOldFile)
     umount (diskPath.c_str());
 }
 
+// A file its user made private, or shared, keeps that mode through a replacement,
+// written directly or through a link.
+TEST (WholeFileWrite, KeepsTheFilesPermissions)
+{
+    for (const auto mode : { 0600, 0640, 0755, 0444 })
+    {
+        for (const auto throughLink : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << std::oct << mode << (throughLink ? " through a link" : ""));
+            ScratchFolder scratch;
+            const auto real = scratch / "settings";
+            real.replaceWithText ("old");
+            chmod (real.getFullPathName().toRawUTF8(), static_cast<mode_t> (mode));
+            if (throughLink)
+                real.createSymbolicLink (scratch / "link", false);
+
+            ASSERT_TRUE (writeWholeFile (throughLink ? scratch / "link" : real, bytes ("new")).wasOk());
+
+            struct stat written
+            {};
+            ASSERT_EQ (stat (real.getFullPathName().toRawUTF8(), &written), 0);
+            EXPECT_EQ (written.st_mode & 07777, static_cast<mode_t> (mode));
+            EXPECT_EQ (real.loadFileAsString(), "new");
+        }
+    }
+}
+
 TEST (StandaloneSettings, WhatIsWrittenIsReadBack)
 {
     ScratchFolder scratch;
@@ -279,6 +306,57 @@ TEST (StandaloneSettings, DamagedSoundKeepsTheRest)
         EXPECT_NE (loaded.settings.audioDevice, nullptr);
         EXPECT_TRUE (file.existsAsFile());
     }
+}
+
+// A newer version's attributes and elements survive a save by this one; what this one
+// knows is written once, and what it no longer has is gone.
+TEST (StandaloneSettings, SaveKeepsWhatItDoesNotKnow)
+{
+    ScratchFolder scratch;
+    const auto file = scratch / "Krellform.settings";
+    file.replaceWithText ("<KRELLFORM_STANDALONE inputMuted=\"0\" windowX=\"5\" windowY=\"6\" zoom=\"2\">"
+                          "<DEVICESETUP deviceType=\"ALSA\"/><LATER kind=\"new\"><DEEP/></LATER>"
+                          "</KRELLFORM_STANDALONE>");
+    auto settings = std::move (readSettings (file).settings);
+    settings.windowPosition.reset();
+    settings.audioDevice = juce::parseXML ("<DEVICESETUP deviceType=\"JACK\"/>");
+
+    ASSERT_TRUE (writeSettings (file, settings).wasOk());
+    const auto written = juce::parseXML (file);
+
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("zoom"), "2");
+    EXPECT_FALSE (written->hasAttribute ("windowX"));
+    EXPECT_EQ (written->getStringAttribute ("inputMuted"), "0");
+    ASSERT_NE (written->getChildByName ("LATER"), nullptr);
+    EXPECT_EQ (written->getChildByName ("LATER")->getStringAttribute ("kind"), "new");
+    EXPECT_NE (written->getChildByName ("LATER")->getChildByName ("DEEP"), nullptr);
+    EXPECT_EQ (written->getNumChildElements(), 2);
+    EXPECT_EQ (written->getChildByName ("DEVICESETUP")->getStringAttribute ("deviceType"), "JACK");
+}
+
+// A settings file that is a link (to a file kept with the user's other configuration)
+// stays a link: the damaged file it points to is set aside beside itself, and the next
+// save writes through the link again.
+TEST (StandaloneSettings, DamagedFileBehindALinkIsKeptBesideItself)
+{
+    ScratchFolder scratch;
+    (scratch / "dotfiles").createDirectory();
+    const auto real = (scratch / "dotfiles").getChildFile ("Krellform.settings");
+    real.replaceWithText ("<KRELLFORM_STANDALONE inputMuted=\"0\"");
+    const auto link = scratch / "Krellform.settings";
+    real.createSymbolicLink (link, false);
+
+    const auto loaded = readSettings (link);
+
+    EXPECT_TRUE (loaded.problem.contains (real.getSiblingFile ("Krellform.settings.damaged").getFullPathName()))
+        << loaded.problem;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (real.getSiblingFile ("Krellform.settings.damaged").loadFileAsString(), "<KRELLFORM_STANDALONE inputMuted=\"0\"");
+
+    ASSERT_TRUE (writeSettings (link, loaded.settings).wasOk());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (readSettings (real).problem.isEmpty());
 }
 
 // The state file the window saves is the bare block krellform-render takes; anything

@@ -3,11 +3,29 @@
 # (the dummy backend) with the application's window on a private X server, and checks
 # what comes back. Modes:
 #   exact RATE:PERIOD...  the capture equals krellform-render of the same signal at the
-#                         same block size, bit for bit, and JACK reports no latency added
+#                         block size the application tells, bit for bit, and JACK reports
+#                         no latency added
 #   soak SECONDS          64-frame periods for that long; the application's callback
 #                         overruns its period in no more than one cycle in a hundred
-#   window [without-jack] a screenshot shows the plug-in's editor in the window; without
-#                         JACK's library the application still starts, on ALSA
+#   window [without-jack] a screenshot shows the plug-in's editor in the window, which
+#                         has the icon and the menu entry's class; without JACK's library
+#                         the application still starts, on ALSA
+#   devices               which device a start takes (JACK whenever its server runs and
+#                         the settings name no other), and with none, a line in the window
+#                         and on standard error until JACK's server starts
+#   kept-sound            a --state file that cannot be read stops the start (exit 2) and
+#                         leaves the kept sound as it was
+#   settings-file         the settings behind a link, private, with a newer version's
+#                         parts: a save keeps all three, and a damaged one is set aside,
+#                         beside the file the link points to, with a message over the
+#                         window
+#   window-place STARTS   under a window manager the window comes back where its frame
+#                         was, start after start
+#   dialogs               with no window manager, the window is whole again once each of
+#                         its dialogs closes
+#   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
+#                         and the application comes back with the same ports and the
+#                         connections a user made, playing bit for bit as before
 #
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
@@ -63,13 +81,58 @@ SETTINGS
 }
 
 app_pid=""
-start_app()
+launch_app()
 {
     "$app" --settings "$work/settings" "$@" > "$work/app.log" 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
-    app_ready() { jack_lsp 2>/dev/null | grep -q '^Krellform:out_2$'; }
-    eventually app_ready || fail "the application did not connect to JACK: $(cat "$work/app.log")"
+}
+
+on_jack() { jack_lsp 2>/dev/null | grep -q '^Krellform:out_2$'; }
+
+start_app()
+{
+    launch_app "$@"
+    eventually on_jack || fail "the application did not connect to JACK: $(cat "$work/app.log")"
+}
+
+# What the application said on standard error, a line at a time.
+app_said() { grep -qF "krellform: $1" "$work/app.log"; }
+said_times() { grep -cF "krellform: $1" "$work/app.log" || true; }
+
+find_window() { xdotool search --onlyvisible --name "^Krellform$" 2>/dev/null | grep -m1 .; }
+
+# The View menu's bar is the window's top rows; the application's own bar is under it.
+menu_height=24
+
+# The line that says there is no sound is the first rows under the menu, in its own colour.
+problem_shown()
+{
+    local window
+    window="$(find_window)" || return 1
+    xwd -silent -id "$window" | convert xwd:- "$work/top.png" || return 1
+    [ "$(convert "$work/top.png" -format "%[hex:p{2,$((menu_height + 6))}]" info:)" = FFD75E ]
+}
+
+problem_gone() { ! problem_shown; }
+
+start_window_manager()
+{
+    openbox --sm-disable > "$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    eventually wm_ready || fail "openbox did not start"
+}
+
+# A home whose ALSA configuration lists one device of its own, which plays silently.
+alsa_lists_a_device()
+{
+    cat > "$HOME/.asoundrc" <<'ASOUNDRC'
+pcm.krellformtest {
+    type null
+    hint { show on description "Silent test output" }
+}
+ASOUNDRC
 }
 
 # It saves its settings and exits 0 on SIGTERM, as on its window's close button.
@@ -91,7 +154,8 @@ latency_is_zero()
         || fail "the application adds latency: $(grep latency "$report")"
 }
 
-# Room for the editor at 2x (656 high) with the application's bar and menu.
+# Room for the editor at 2x (656 high) with the application's bar and menu, and for
+# the line about missing sound under a window manager's frame.
 start_private_display -screen 0 1280x1024x24
 
 case "$mode" in
@@ -105,6 +169,8 @@ exact)
         "$probe" play Krellform "$work/signal.wav" "$work/live.wav" > "$work/probe.log" \
             || fail "the probe failed at $setting: $(cat "$work/probe.log")"
         latency_is_zero "$work/probe.log"
+        # The block size the application tells is the one that renders the take again.
+        grep -qF "at $rate Hz in blocks of $period frames" "$work/app.log" || fail "at $setting it told another block size: $(cat "$work/app.log")"
         stop_app
         stop_jack
         "$render" --plugin "$plugin" --block "$period" --format float "$work/signal.wav" "$work/rendered.wav" \
@@ -135,10 +201,7 @@ soak)
         || fail "Krellform's callback overran $overran of $cycles cycles: $(grep -c 'client = live_probe.*Running' "$work/jackd.log" || true) of the probe's did"
     ;;
 window)
-    openbox --sm-disable > "$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-    eventually wm_ready || fail "openbox did not start"
+    start_window_manager
     write_settings 48000 256
     screenshot="$out/standalone-window.png"
     if [ "${1:-}" = without-jack ]; then
@@ -158,7 +221,6 @@ window)
         start_jack 48000 256
         start_app
     fi
-    find_window() { xdotool search --onlyvisible --name "^Krellform$" 2>/dev/null | grep -m1 .; }
     eventually find_window > /dev/null || fail "no window named Krellform: $(cat "$work/app.log")"
     convert "$artwork" -alpha off -scale 200% "$work/artwork2x.png"
     # The editor lies under the application's bar: its title region must show the
@@ -176,21 +238,14 @@ window)
         convert "$screenshot" -alpha off -crop 229x56+0+$((height - 328)) +repage "$work/actual.png"
         [ "$(compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>&1)" = 0 ]
     }
-    # Where no device opens (a machine without sound cards), the message says so over
-    # the window; the user reads it and clicks it away.
-    if grep -q "the audio device could not be opened" "$work/app.log"; then
-        find_message() { xdotool search --onlyvisible --name "^Audio device$" 2>/dev/null | grep -m1 .; }
-        dismiss_message()
-        {
-            local message
-            message="$(find_message)" || return 1
-            xdotool windowactivate --sync "$message" key Return 2>/dev/null || true
-            sleep 0.5
-            ! find_message > /dev/null
-        }
-        eventually dismiss_message || fail "no message about the audio device on screen, or it stayed"
-    fi
     eventually editor_shows || fail "the editor is not in the window; screenshot: $screenshot"
+    # A desktop shows the window with the icon and under the menu entry the package installs.
+    entry="$(dirname "${BASH_SOURCE[0]}")/../../packaging/linux/krellform.desktop"
+    wm_class="$(sed -n 's/^StartupWMClass=//p' "$entry")"
+    has_class() { [ -n "$wm_class" ] && xprop -id "$(find_window)" WM_CLASS | grep -q "\"$wm_class\"\$"; }
+    eventually has_class || fail "the window's class is not $entry's StartupWMClass: $(xprop -id "$(find_window)" WM_CLASS)"
+    has_icon() { xprop -id "$(find_window)" _NET_WM_ICON | grep -q 'Icon (128 x 128)'; }
+    eventually has_icon || fail "the window has no icon: $(xprop -id "$(find_window)" _NET_WM_ICON | head -c 200)"
     # Ctrl + zooms the editor in and the window follows; Ctrl 0 is 1x again. The choice
     # is kept beside the settings.
     window_width_is() { [ "$(xwd -silent -id "$(find_window)" | convert xwd:- -format %w info:)" = "$1" ]; }
@@ -204,10 +259,239 @@ window)
     stop_app
     if [ -n "$server_pid" ]; then
         stop_jack
-    elif grep -qi "jack server" "$work/app.log"; then
+    elif ! app_said "no sound: JACK is not installed" && ! app_said "playing through ALSA"; then
         fail "JACK's library was still loaded: $(cat "$work/app.log")"
     fi
     echo "window test passed; screenshot: $screenshot"
+    ;;
+devices)
+    # case | settings | JACK's server | ALSA's configuration | what the start says
+    # The bridge ALSA offers to JACK must not take the place of JACK itself.
+    while IFS='|' read -r name settings server alsa expected; do
+        rm -f "$work/settings" "$HOME/.asoundrc"
+        unset ALSA_CONFIG_PATH
+        case "$settings" in
+        jack) write_settings 48000 256 ;;
+        alsa) printf '<KRELLFORM_STANDALONE><DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Silent test output"/></KRELLFORM_STANDALONE>\n' \
+            > "$work/settings" ;;
+        esac
+        case "$alsa" in
+        device) alsa_lists_a_device ;;
+        nothing) : > "$work/no-alsa.conf"; export ALSA_CONFIG_PATH="$work/no-alsa.conf" ;;
+        esac
+        [ "$server" = none ] || start_jack 48000 256
+        launch_app
+        said() { app_said "$expected"; }
+        eventually said || fail "$name: the start did not say \"$expected\": $(cat "$work/app.log")"
+        eventually find_window > /dev/null || fail "$name: no window: $(cat "$work/app.log")"
+        case "$expected" in
+        "playing through JACK"*)
+            on_jack || fail "$name: not JACK's client Krellform: $(jack_lsp)"
+            [ "$(jack_lsp | grep -c '^Krellform:\(in\|out\)_[12]$')" = 4 ] || fail "$name: not the ports in_1, in_2, out_1, out_2: $(jack_lsp)"
+            ! problem_shown || fail "$name: the window says there is no sound while JACK plays"
+            ;;
+        "playing through"*)
+            ! jack_lsp 2>/dev/null | grep -q '^Krellform' || fail "$name: on JACK as well: $(jack_lsp)"
+            ! problem_shown || fail "$name: the window says there is no sound while it plays"
+            ;;
+        "no sound"*)
+            eventually problem_shown || fail "$name: the window does not say there is no sound"
+            # It keeps saying so, once on standard error, until JACK's server starts.
+            sleep 2
+            problem_shown || fail "$name: the line went away with no sound yet"
+            [ "$(said_times "no sound")" = 1 ] || fail "$name: told more than once: $(cat "$work/app.log")"
+            start_jack 48000 256
+            eventually on_jack || fail "$name: did not connect once the server ran: $(cat "$work/app.log")"
+            plays() { app_said "playing through JACK's device \"system\""; }
+            eventually plays || fail "$name: did not say it plays: $(cat "$work/app.log")"
+            eventually problem_gone || fail "$name: the window still says there is no sound"
+            ;;
+        esac
+        stop_app
+        [ -z "$server_pid" ] || stop_jack
+        server_pid=""
+        echo "$name: $(grep -m1 -F "krellform: " "$work/app.log")"
+    done <<'CASES'
+first start with a server|none|runs|device|playing through JACK's device "system"
+first start without one|none|none|device|playing through ALSA's device "Silent test output"
+ALSA named, a server runs|alsa|runs|device|playing through ALSA's device "Silent test output"
+no device at all|none|none|nothing|no sound: no JACK server is running; ALSA lists no device. Start JACK (Krellform connects as soon as it runs) or pick a device under Audio...
+JACK named, no server|jack|none|nothing|no sound: no JACK server is running
+CASES
+    ;;
+kept-sound)
+    "$render" --plugin "$plugin" --set drive=12 --save-state "$work/drive12.state" "$work/demo.wav" > /dev/null 2>&1
+    head -c 20 "$work/drive12.state" > "$work/cut.state"
+    : > "$work/empty.state"
+    launch_app --state "$work/drive12.state"
+    eventually find_window > /dev/null || fail "no window: $(cat "$work/app.log")"
+    stop_app
+    cp "$work/settings" "$work/kept.settings"
+    while IFS='|' read -r name state; do
+        status=0
+        timeout 60 "$app" --settings "$work/settings" --state "$state" > "$work/app.log" 2>&1 || status=$?
+        [ "$status" = 2 ] || fail "$name: exit status $status, not 2: $(cat "$work/app.log")"
+        grep -qF "$state" "$work/app.log" && grep -q "not started" "$work/app.log" \
+            || fail "$name: the message does not name $state: $(cat "$work/app.log")"
+        cmp -s "$work/settings" "$work/kept.settings" || fail "$name: the settings changed"
+        echo "$name: $(cat "$work/app.log")"
+    done <<CASES
+mistyped name|$work/typo.state
+a folder|$work
+an empty file|$work/empty.state
+a cut-off state|$work/cut.state
+not a state|$artwork
+CASES
+    # Still the kept sound, and kept again at the close.
+    launch_app
+    eventually find_window > /dev/null || fail "no window: $(cat "$work/app.log")"
+    stop_app
+    [ "$(grep '<STATE>' "$work/settings")" = "$(grep '<STATE>' "$work/kept.settings")" ] \
+        || fail "the kept sound changed over a start without --state"
+    ;;
+settings-file)
+    mkdir "$work/dotfiles"
+    real="$work/dotfiles/Krellform.settings"
+    printf '<KRELLFORM_STANDALONE inputMuted="0" zoom="2"><LATER kind="new"/></KRELLFORM_STANDALONE>\n' > "$real"
+    chmod 600 "$real"
+    ln -s "$real" "$work/settings"
+    for run in first damaged; do
+        launch_app
+        eventually find_window > /dev/null || fail "$run: no window: $(cat "$work/app.log")"
+        if [ "$run" = damaged ]; then
+            # The message about it stands over the window, with no window manager to raise it.
+            message_on_top()
+            {
+                local message window
+                message="$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -1)" || return 1
+                window="$(find_window)" || return 1
+                # xwininfo lists the top-most first.
+                [ -n "$message" ] && xwininfo -root -children | awk -v m="$(printf '0x%x' "$message")" -v w="$(printf '0x%x' "$window")" '
+                    $1 == m { seen = 1 } $1 == w && seen { below = 1 } END { exit !below }'
+            }
+            eventually message_on_top || fail "the message about the damaged settings is not over the window"
+        fi
+        stop_app
+        [ -L "$work/settings" ] || fail "$run: the link was replaced by a file"
+        echo "$run: $(cat "$work/app.log")"
+        # The damaged file went aside with its mode; the one saved in its place is new.
+        [ "$run" = damaged ] && break
+        [ "$(stat -c %a "$real")" = 600 ] || fail "the settings' mode became $(stat -c %a "$real")"
+        grep -q 'zoom="2"' "$real" && grep -q '<LATER kind="new"/>' "$real" \
+            || fail "what a newer version wrote is gone: $(cat "$real")"
+        printf '<KRELLFORM_STANDALONE inputMuted="0"' > "$real"
+    done
+    grep -qF "$real.damaged" "$work/app.log" || fail "the damaged file was not kept beside itself: $(cat "$work/app.log")"
+    [ "$(cat "$real.damaged")" = '<KRELLFORM_STANDALONE inputMuted="0"' ] || fail "the damaged file kept is not the damaged one"
+    ;;
+window-place)
+    start_window_manager
+    printf '<KRELLFORM_STANDALONE windowX="200" windowY="100"/>\n' > "$work/settings"
+    for start in $(seq "$1"); do
+        launch_app
+        eventually find_window > /dev/null || fail "start $start: no window: $(cat "$work/app.log")"
+        # The frame's corner on the screen: the window's, less the frame's edges.
+        frame_corner()
+        {
+            local window
+            window="$(find_window)" || return 1
+            { xwininfo -id "$window"; xprop -id "$window" _NET_FRAME_EXTENTS; } 2>/dev/null | awk -F '[=,:]' '
+                /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                /_NET_FRAME_EXTENTS/ { left = $2; top = $4 }
+                END { if (top != "") print x - left "," y - top }'
+        }
+        frame_at_place() { [ "$(frame_corner)" = "200,100" ]; }
+        eventually frame_at_place || fail "start $start: the frame is at $(frame_corner), not 200,100"
+        stop_app
+        grep -q 'windowX="200" windowY="100"' "$work/settings" \
+            || fail "start $start: another place kept: $(grep -o 'windowX="[^"]*" windowY="[^"]*"' "$work/settings")"
+    done
+    echo "$1 starts, the frame at 200,100 each time"
+    ;;
+dialogs)
+    alsa_lists_a_device
+    printf '<KRELLFORM_STANDALONE windowX="0" windowY="0"/>\n' > "$work/settings"
+    launch_app
+    eventually find_window > /dev/null || fail "no window: $(cat "$work/app.log")"
+    window="$(find_window)"
+    width="$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')"
+    # button | where it is, in sixths of the window's width
+    while read -r button sixths; do
+        # The pointer stays on the button, as it does when the dialog is cancelled over
+        # the window: leaving the window would have it drawn again anyway.
+        xdotool mousemove --window "$window" $((width * sixths / 6)) $((menu_height + 14))
+        sleep 1
+        xwd -silent -id "$window" | convert xwd:- "$work/before.png"
+        xdotool click 1
+        dialog_open() { [ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -gt 1 ]; }
+        eventually dialog_open || fail "$button: no dialog opened"
+        sleep 0.5
+        xdotool key Escape
+        dialog_closed() { ! dialog_open; }
+        eventually dialog_closed || fail "$button: the dialog did not close"
+        sleep 1
+        xwd -silent -id "$window" | convert xwd:- "$work/after.png"
+        # Below the row of buttons, whose hover may differ; a focus ring may too. What
+        # the dialog covered is tens of thousands.
+        for shot in before after; do
+            convert "$work/$shot.png" -crop "${width}x400+0+$((menu_height + 28))" +repage "$work/$shot-below.png"
+        done
+        changed="$(compare -metric AE "$work/before-below.png" "$work/after-below.png" null: 2>&1 || true)"
+        [ "$changed" -lt 100 ] || { cp "$work/after.png" "$out/standalone-after-$button.png";
+            fail "$button: $changed pixels of the window differ once the dialog closed: $out/standalone-after-$button.png"; }
+        echo "$button: the window whole again ($changed pixels differ)"
+    done <<'BUTTONS'
+Load 5
+Save 3
+Audio 1
+BUTTONS
+    stop_app
+    ;;
+server-returns)
+    start_jack 48000 256
+    write_settings 48000 256
+    start_app
+    connections() { jack_lsp -c 2>/dev/null | awk '/^[^ ]/ { ours = /^Krellform:/ } ours'; }
+    # Connected as a user might, the first capture port to both inputs; again after each
+    # probe, which cuts every other connection.
+    user_connections()
+    {
+        local pair
+        for pair in system:capture_1,Krellform:in_1 system:capture_1,Krellform:in_2 \
+                    Krellform:out_1,system:playback_1 Krellform:out_2,system:playback_2; do
+            jack_connect "${pair%,*}" "${pair#*,}" 2>/dev/null || true
+        done
+        jack_disconnect system:capture_2 Krellform:in_2 2>/dev/null || true
+        connections > "$work/connections.before"
+        [ "$(grep -c capture_1 "$work/connections.before")" = 2 ] && ! grep -q capture_2 "$work/connections.before" \
+            || fail "the test's own connections were not made: $(connections)"
+    }
+    "$probe" signal "$work/signal.wav" 2 48000
+    "$render" --plugin "$plugin" --block 256 --format float "$work/signal.wav" "$work/rendered.wav" > /dev/null
+    for signal in "$@"; do
+        user_connections
+        # The application notes connections at its next look, twice a second.
+        sleep 1
+        kill "-$signal" "$server_pid"
+        wait "$server_pid" 2>/dev/null || true
+        lost() { app_said "no sound: the JACK server stopped" && problem_shown; }
+        eventually lost || fail "SIG$signal: the loss was not told in the window and on standard error: $(cat "$work/app.log")"
+        kill -0 "$app_pid" || fail "SIG$signal: the application did not survive the server: $(cat "$work/app.log")"
+        before="$(said_times "playing through JACK")"
+        start_jack 48000 256
+        back() { [ "$(said_times "playing through JACK")" -gt "$before" ] && on_jack; }
+        eventually back || fail "SIG$signal: did not come back with the server: $(cat "$work/app.log")"
+        eventually problem_gone || fail "SIG$signal: the window still says there is no sound"
+        same_connections() { connections | cmp -s - "$work/connections.before"; }
+        eventually same_connections || fail "SIG$signal: other connections: $(connections)"
+        "$probe" play Krellform "$work/signal.wav" "$work/live.wav" > "$work/probe.log" \
+            || fail "SIG$signal: the probe failed: $(cat "$work/probe.log")"
+        "$probe" compare "$work/rendered.wav" "$work/live.wav" \
+            || fail "SIG$signal: after the server came back the output differs from krellform-render's"
+        echo "SIG$signal: back with the server, bit for bit krellform-render's"
+    done
+    stop_app
+    stop_jack
     ;;
 *)
     fail "unknown mode $mode"

@@ -33,7 +33,8 @@ make_setup()
     done
     head -c 262144 /dev/zero >> "$stage/VST2/x86/Krellform.dll"
     makensis -V2 -WX -DPRODUCT=Krellform -DVERSION=1.3 "-DPUBLISHER=Tarnwick Sound" "-DSTAGE=$stage" \
-        "-DOUTFILE=$work/Krellform-$text-setup.exe" "$here/../../packaging/windows/Installer.nsi" > /dev/null
+        "-DOUTFILE=$work/Krellform-$text-setup.exe" "-DICON=$here/../../resources/icons/Krellform.ico" \
+        "$here/../../packaging/windows/Installer.nsi" > /dev/null
 }
 
 # Files and folders outside Windows' own and the temporary folder (where the log goes),

@@ -76,6 +76,7 @@ uninstall_key='[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Krellfo
 sed -n "/^$(printf '%s' "$uninstall_key" | sed 's/[][\\.]/\\&/g')\$/,/^\$/p" "$work/registry-installed" > "$work/uninstall-entry"
 for value in \
         '"DisplayName"="Krellform"' \
+        '"DisplayIcon"="\"C:\\Program Files\\Krellform\\Krellform.exe\",0"' \
         '"DisplayVersion"="1.3"' \
         '"Publisher"="Tarnwick Sound"' \
         '"UninstallString"="\"C:\\Program Files\\Krellform\\Uninstall.exe\""' \

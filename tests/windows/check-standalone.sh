@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows application under Wine on the X display it is given: it starts, shows the
-# plug-in's editor in its window (the screenshot is kept as OUTPUT_DIR/standalone.png),
-# and exits cleanly when the window is closed as a user closes it.
+# plug-in's editor in its window (the screenshot is kept as OUTPUT_DIR/standalone.png)
+# with the executable's icon, and exits cleanly when the window is closed as a user
+# closes it.
 #
 # usage: check-standalone.sh WINE_PREFIX Krellform.exe Krellform.png OUTPUT_DIR
 set -euo pipefail
@@ -56,6 +57,19 @@ editor_shows()
     [ "$(compare -metric AE "$work/expected.png" "$work/actual.png" null: 2>&1)" = 0 ]
 }
 eventually editor_shows || fail "the editor is not in the window (screenshot $out/standalone.png): $(cat "$work/app.log")"
+
+# The window's icon is the executable's, which Wine hands on to the X display as a
+# desktop reads it: its 32-pixel image, opaque points across it, as drawn.
+icon="$(dirname "$artwork")/icons/krellform-32.png"
+xprop -notype -id "$(find_window)" 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -d ' ' | tr ',' '\n' > "$work/window-icon"
+[ "$(sed -n 1,2p "$work/window-icon" | tr '\n' x)" = 32x32x ] || fail "the window's icon is not 32 pixels: $(head -c 200 "$work/window-icon")"
+for point in 16,0 16,5 6,12 25,20 16,31; do
+    x="${point%,*}" y="${point#*,}"
+    shown="$(printf '%08X' "$(sed -n "$((3 + y * 32 + x))p" "$work/window-icon")")"
+    drawn="$(convert "$icon" -format '%[hex:p{'"$point"'}]' info:)"
+    # ARGB on the display, RGBA from the file.
+    [ "${shown:2}${shown:0:2}" = "$drawn" ] || fail "the window's icon is not Krellform's: $shown at $point, drawn $drawn"
+done
 
 # Real key presses to the focused window (there is no window manager: Wine takes Alt+F4
 # itself), repeated while the window stays, since a first one can come before Wine
