@@ -16,6 +16,7 @@
 namespace
 {
     using Doubles = double __attribute__ ((vector_size (32)));
+    using Floats = float __attribute__ ((vector_size (16)));
     constexpr int width = 4;
 
     // tan (1): the farthest the window's edges reach, where the polynomial is fitted.
@@ -55,6 +56,7 @@ namespace
     {
         Value sum = Value {} + terms[numTerms - 1];
 
+#pragma GCC unroll 8
         for (int k = numTerms - 2; k >= 0; --k)
             sum = sum * s2 + terms[k];
 
@@ -124,61 +126,94 @@ namespace
         return x;
     }
 
-    // t[0] and integral[0] hold the last block's last input; the block's go after them.
+    template <typename Mask>
+    __attribute__ ((always_inline)) inline bool allOf (Mask mask) noexcept
+    {
+        return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+    }
+
+    template <typename Mask>
+    __attribute__ ((always_inline)) inline bool anyOf (Mask mask) noexcept
+    {
+        return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+    }
+
+    // t[0] holds the last block's last input; the block's go after it. Driven hard, most
+    // neighbours sit on one flat part together, and a vector of them is its flat values
+    // without the antiderivatives; the others give the same bits either way.
     template <bool arctangent>
     __attribute__ ((always_inline)) inline void runCurve (const AntiderivativeShaper::Shape& shape, double* t,
-                                                          double* integral, float* samples, int numSamples) noexcept
+                                                          float* samples, int numSamples) noexcept
     {
         const auto padded = (numSamples + width - 1) / width * width;
+        const auto whole = numSamples / width * width;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < whole; i += width)
+        {
+            Floats x;
+            std::memcpy (&x, samples + i, sizeof (x));
+            const auto scaled = shape.scale * __builtin_convertvector (x, Doubles);
+            std::memcpy (t + i + 1, &scaled, sizeof (scaled));
+        }
+
+        for (int i = whole; i < numSamples; ++i)
             t[i + 1] = shape.scale * (double) samples[i];
 
         for (int i = numSamples; i < padded; ++i)
             t[i + 1] = t[numSamples];
 
-        for (int i = 0; i < padded; i += width)
-        {
-            const auto x = loadVector<Doubles> (t + i + 1);
-            const auto a = antiderivativeOf<arctangent> (shape, x);
-            std::memcpy (integral + i + 1, &a, sizeof (a));
-        }
+        const auto high = Doubles {} + shape.highEdge, low = Doubles {} + shape.lowEdge;
+        const auto highValue = Doubles {} + shape.highValue, lowValue = Doubles {} + shape.lowValue;
 
         for (int i = 0; i < padded; i += width)
         {
             const auto now = loadVector<Doubles> (t + i + 1), before = loadVector<Doubles> (t + i);
-            const auto step = now - before;
-            auto y = (loadVector<Doubles> (integral + i + 1) - loadVector<Doubles> (integral + i)) / step;
+            const auto onHigh = (now >= high) & (before >= high);
+            const auto onLow = (now <= low) & (before <= low);
+            Doubles y;
 
-            const auto magnitude = step < Doubles {} ? -step : step;
-            const auto close = magnitude < closest;
+            if (allOf (onHigh | onLow))
+            {
+                y = onLow ? lowValue : highValue;
+            }
+            else
+            {
+                const auto step = now - before;
+                y = (antiderivativeOf<arctangent> (shape, now) - antiderivativeOf<arctangent> (shape, before)) / step;
 
-            if (close[0] | close[1] | close[2] | close[3])
-                y = close ? shapeOf<arctangent> (shape, 0.5 * (now + before)) : y;
+                const auto magnitude = step < Doubles {} ? -step : step;
+                const auto close = magnitude < closest;
 
-            // On one flat part the mean is its value, however far apart the two inputs are.
-            const auto high = Doubles {} + shape.highEdge, low = Doubles {} + shape.lowEdge;
-            y = (now >= high) & (before >= high) ? Doubles {} + shape.highValue : y;
-            y = (now <= low) & (before <= low) ? Doubles {} + shape.lowValue : y;
+                if (anyOf (close))
+                    y = close ? shapeOf<arctangent> (shape, 0.5 * (now + before)) : y;
 
-            for (int lane = 0; lane < width && i + lane < numSamples; ++lane)
-                samples[i + lane] = (float) y[lane];
+                // On one flat part the mean is its value, however far apart the two inputs are.
+                y = onHigh ? highValue : y;
+                y = onLow ? lowValue : y;
+            }
+
+            const auto rounded = __builtin_convertvector (y, Floats);
+
+            if (i < whole)
+                std::memcpy (samples + i, &rounded, sizeof (rounded));
+            else
+                for (int lane = 0; i + lane < numSamples; ++lane)
+                    samples[i + lane] = rounded[lane];
         }
     }
 
     template <bool arctangent>
-    void baselineKernel (const AntiderivativeShaper::Shape& shape, double* t, double* integral, float* samples,
-                         int numSamples) noexcept
+    void baselineKernel (const AntiderivativeShaper::Shape& shape, double* t, float* samples, int numSamples) noexcept
     {
-        runCurve<arctangent> (shape, t, integral, samples, numSamples);
+        runCurve<arctangent> (shape, t, samples, numSamples);
     }
 
 #if KRELLFORM_AVX2_COPIES
     template <bool arctangent>
-    KRELLFORM_TARGET_AVX2 void avx2Kernel (const AntiderivativeShaper::Shape& shape, double* t, double* integral,
-                                           float* samples, int numSamples) noexcept
+    KRELLFORM_TARGET_AVX2 void avx2Kernel (const AntiderivativeShaper::Shape& shape, double* t, float* samples,
+                                           int numSamples) noexcept
     {
-        runCurve<arctangent> (shape, t, integral, samples, numSamples);
+        runCurve<arctangent> (shape, t, samples, numSamples);
     }
 #endif
 }
@@ -187,7 +222,6 @@ void AntiderivativeShaper::prepare (int maxBlockSize)
 {
     const auto length = (std::size_t) ((maxBlockSize + width - 1) / width * width + 1);
     t.assign (length, 0.0);
-    integral.assign (length, 0.0);
     avx2 = VectorDispatch::hasAvx2();
     setCurve ({ 1.0f, 1.0f, 0.5f });
 }
@@ -234,17 +268,13 @@ void AntiderivativeShaper::setCurve (const Curve& curve) noexcept
         kernel = shape.arctangent ? baselineKernel<true> : baselineKernel<false>;
 
     if (!t.empty())
-    {
         t[0] = shape.scale * lastInput;
-        integral[0] = shape.arctangent ? antiderivativeOf<true> (shape, t[0]) : antiderivativeOf<false> (shape, t[0]);
-    }
 }
 
 void AntiderivativeShaper::reset() noexcept
 {
     lastInput = 0.0;
     std::fill (t.begin(), t.end(), 0.0);
-    std::fill (integral.begin(), integral.end(), 0.0);
 }
 
 void AntiderivativeShaper::processWithoutAveraging (float* samples, int numSamples) noexcept
@@ -262,9 +292,8 @@ void AntiderivativeShaper::process (float* samples, int numSamples) noexcept
         return;
 
     const auto last = (double) samples[numSamples - 1];
-    kernel (shape, t.data(), integral.data(), samples, numSamples);
+    kernel (shape, t.data(), samples, numSamples);
 
     t[0] = t[(std::size_t) numSamples];
-    integral[0] = integral[(std::size_t) numSamples];
     lastInput = last;
 }

@@ -45,12 +45,12 @@ public:
         bool arctangent = false;
     };
 
-    using Kernel = void (const Shape& shape, double* t, double* integral, float* samples, int numSamples) noexcept;
+    using Kernel = void (const Shape& shape, double* t, float* samples, int numSamples) noexcept;
 
 private:
     Shape shape;
-    // The last input's t and antiderivative, then this block's.
-    std::vector<double> t, integral;
+    // The last input's t, then this block's.
+    std::vector<double> t;
     double lastInput = 0.0;
     Kernel* kernel = nullptr;
     bool avx2 = false;

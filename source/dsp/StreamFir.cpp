@@ -89,46 +89,42 @@ namespace
     }
 }
 
+void StreamWindow::prepare (int historySize, int maxBlockSize)
+{
+    history = (std::size_t) historySize;
+    samples.assign (history + (std::size_t) std::max (maxBlockSize, 1), 0.0f);
+}
+
+void StreamWindow::reset() noexcept
+{
+    std::fill (samples.begin(), samples.end(), 0.0f);
+}
+
+void StreamWindow::advance (int numSamples) noexcept
+{
+    std::memmove (samples.data(), samples.data() + numSamples, history * sizeof (float));
+}
+
 void StreamFir::prepare (const std::vector<float>& taps, int maxBlockSize)
 {
     reversedTaps.assign (taps.rbegin(), taps.rend());
-    window.assign (taps.size() - 1 + (size_t) std::max (maxBlockSize, 1), 0.0f);
+    window.prepare ((int) taps.size() - 1, maxBlockSize);
     kernel = chooseKernel();
 }
 
 void StreamFir::reset() noexcept
 {
-    std::fill (window.begin(), window.end(), 0.0f);
+    window.reset();
+}
+
+void StreamFir::filter (float* out, int numSamples) const noexcept
+{
+    kernel (reversedTaps.data(), (int) reversedTaps.size(), window.start(), out, numSamples);
 }
 
 void StreamFir::process (const float* in, float* out, int numSamples) noexcept
 {
-    const auto history = reversedTaps.size() - 1;
-    const auto count = (size_t) numSamples;
-    std::memmove (window.data() + history, in, count * sizeof (float));
-    kernel (reversedTaps.data(), (int) reversedTaps.size(), window.data(), out, numSamples);
-    std::memmove (window.data(), window.data() + count, history * sizeof (float));
-}
-
-void StreamDelay::prepare (int delay, int maxBlockSize)
-{
-    delaySamples = delay;
-    window.assign ((size_t) (delay + std::max (maxBlockSize, 1)), 0.0f);
-}
-
-void StreamDelay::reset() noexcept
-{
-    std::fill (window.begin(), window.end(), 0.0f);
-}
-
-void StreamDelay::process (const float* in, float* out, int numSamples, float gain) noexcept
-{
-    const auto history = (size_t) delaySamples;
-    const auto count = (size_t) numSamples;
-    std::memmove (window.data() + history, in, count * sizeof (float));
-
-    for (size_t i = 0; i < count; ++i)
-        out[i] = window[i] * gain;
-
-    std::memmove (window.data(), window.data() + count, history * sizeof (float));
+    std::memmove (block(), in, (size_t) numSamples * sizeof (float));
+    filter (out, numSamples);
+    advance (numSamples);
 }
