@@ -15,10 +15,6 @@
 
 namespace
 {
-    using Doubles = double __attribute__ ((vector_size (32)));
-    using Floats = float __attribute__ ((vector_size (16)));
-    constexpr int width = 4;
-
     // tan (1): the farthest the window's edges reach, where the polynomial is fitted.
     constexpr double reach = 1.5574077246549023;
 
@@ -45,10 +41,6 @@ namespace
 
     constexpr IntegralTerms integralTerms;
 
-    // Closer inputs than this are averaged by the curve at their midpoint: the difference
-    // of the antiderivatives would lose its digits, and the curve is straight enough there.
-    constexpr double closest = 1.0e-5;
-
     constexpr auto unbounded = std::numeric_limits<double>::infinity();
 
     template <typename Value>
@@ -56,161 +48,214 @@ namespace
     {
         Value sum = Value {} + terms[numTerms - 1];
 
-#pragma GCC unroll 8
         for (int k = numTerms - 2; k >= 0; --k)
             sum = sum * s2 + terms[k];
 
         return sum;
     }
 
-    template <bool arctangent, typename Value>
-    __attribute__ ((always_inline)) inline Value bentPart (Value t) noexcept
+    double bentPart (bool arctangent, double t) noexcept
     {
-        if constexpr (arctangent)
-        {
-            const auto s = t / reach;
-            return polynomial (arctangentTerms, s * s) * s;
-        }
-        else
-        {
+        if (!arctangent)
             return t;
-        }
+
+        const auto s = t / reach;
+        return polynomial (arctangentTerms, s * s) * s;
     }
 
-    // The integral of bentPart from 0 to t: even, so the same for t and -t.
-    template <bool arctangent, typename Value>
-    __attribute__ ((always_inline)) inline Value bentIntegral (Value t) noexcept
+    double clip (const AntiderivativeShaper::Shape& shape, double t) noexcept
     {
-        if constexpr (arctangent)
+        return std::max (std::min (t, shape.highEdge), shape.lowEdge);
+    }
+
+    double shapeOf (const AntiderivativeShaper::Shape& shape, double t) noexcept
+    {
+        const auto bent = bentPart (shape.arctangent, clip (shape, t));
+        return bent * (bent < 0.0 ? shape.negativeScale : shape.positiveScale);
+    }
+
+    // The kernel's arithmetic is in float, eight lanes wide: its means are formed without
+    // the difference of two antiderivatives, so no digits cancel however close the inputs.
+    using Eight = float __attribute__ ((vector_size (32)));
+    using EightBits = int __attribute__ ((vector_size (32)));
+    constexpr int width = 8;
+
+    constexpr auto inverseReach = (float) (1.0 / reach);
+
+    struct FloatTerms
+    {
+        float terms[numTerms];
+
+        constexpr FloatTerms()
+            : terms()
         {
-            const auto s = t / reach;
-            const auto s2 = s * s;
-            return reach * polynomial (integralTerms.terms, s2) * s2;
+            for (int k = 0; k < numTerms; ++k)
+                terms[k] = (float) integralTerms.terms[k];
         }
-        else
+    };
+
+    constexpr FloatTerms floatIntegralTerms;
+
+    // The shape's values, each in every lane.
+    struct Lanes
+    {
+        explicit Lanes (const AntiderivativeShaper::Shape& shape) noexcept
+            : scale ((float) shape.scale),
+              low (Eight {} + (float) shape.lowEdge),
+              high (Eight {} + (float) shape.highEdge),
+              lowValue (Eight {} + (float) shape.lowValue),
+              highValue (Eight {} + (float) shape.highValue),
+              negativeScale (Eight {} + (float) shape.negativeScale),
+              positiveScale (Eight {} + (float) shape.positiveScale)
         {
-            return 0.5 * t * t;
         }
-    }
 
-    template <typename Value>
-    __attribute__ ((always_inline)) inline Value clip (const AntiderivativeShaper::Shape& shape, Value t) noexcept
-    {
-        const auto low = Value {} + shape.lowEdge, high = Value {} + shape.highEdge;
-        const auto belowHigh = t < high ? t : high;
-        return belowHigh > low ? belowHigh : low;
-    }
+        float scale;
+        Eight low, high, lowValue, highValue, negativeScale, positiveScale;
+    };
 
-    template <bool arctangent, typename Value>
-    __attribute__ ((always_inline)) inline Value shapeOf (const AntiderivativeShaper::Shape& shape, Value t) noexcept
+    __attribute__ ((always_inline)) inline Eight loadEight (const float* values) noexcept
     {
-        const auto bent = bentPart<arctangent> (clip (shape, t));
-        return bent * (bent < Value {} ? Value {} + shape.negativeScale : Value {} + shape.positiveScale);
-    }
-
-    // The bent part's integral up to the clipped t, and the flat part's beyond it.
-    template <bool arctangent, typename Value>
-    __attribute__ ((always_inline)) inline Value antiderivativeOf (const AntiderivativeShaper::Shape& shape, Value t) noexcept
-    {
-        const auto clipped = clip (shape, t);
-        const auto side = clipped < Value {} ? Value {} + shape.negativeScale : Value {} + shape.positiveScale;
-        const auto flat = t > Value {} + shape.highEdge ? Value {} + shape.highValue : Value {} + shape.lowValue;
-        return side * bentIntegral<arctangent> (clipped) + (t - clipped) * flat;
-    }
-
-    template <typename Vector>
-    __attribute__ ((always_inline)) inline Vector loadVector (const double* values) noexcept
-    {
-        Vector x;
+        Eight x;
         std::memcpy (&x, values, sizeof (x));
         return x;
     }
 
-    template <typename Mask>
-    __attribute__ ((always_inline)) inline bool allOf (Mask mask) noexcept
+    __attribute__ ((always_inline)) inline Eight clipped (const Lanes& shape, Eight t) noexcept
     {
-        return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+        const auto belowHigh = t < shape.high ? t : shape.high;
+        return belowHigh > shape.low ? belowHigh : shape.low;
     }
 
-    template <typename Mask>
-    __attribute__ ((always_inline)) inline bool anyOf (Mask mask) noexcept
+    __attribute__ ((always_inline)) inline bool allOf (EightBits mask) noexcept
     {
-        return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+        auto all = mask[0];
+
+        for (int lane = 1; lane < width; ++lane)
+            all &= mask[lane];
+
+        return all != 0;
     }
 
-    // t[0] holds the last block's last input; the block's go after it. Driven hard, most
-    // neighbours sit on one flat part together, and a vector of them is its flat values
-    // without the antiderivatives; the others give the same bits either way.
+    // The mean of the bent part of the curve between a and b, both within its edges. With
+    // B the bent part's integral from 0, even, and its side's scale s (negative or
+    // positive t), the integral of the curve is s * B, and the mean
+    //     s(b) * B[a, b] + (s(b) - s(a)) * B(a) / (b - a),
+    // where B[a, b] = (B(b) - B(a)) / (b - a) is found without the subtraction: B is a
+    // polynomial in t^2, and the divided difference of a polynomial is one too. The second
+    // term is there only across 0, where a and b are as far apart as they are from it.
     template <bool arctangent>
-    __attribute__ ((always_inline)) inline void runCurve (const AntiderivativeShaper::Shape& shape, double* t,
+    __attribute__ ((always_inline)) inline Eight meanOfBent (const Lanes& shape, Eight a, Eight b) noexcept
+    {
+        const auto zero = Eight {};
+        const auto sideA = a < zero ? shape.negativeScale : shape.positiveScale;
+        const auto sideB = b < zero ? shape.negativeScale : shape.positiveScale;
+        Eight slope, integralToA;
+
+        if constexpr (arctangent)
+        {
+            // B(t) = reach * u Q(u) with s = t / reach, u = s^2. Q's Horner steps at uA give
+            // Q(uA), and alongside them, stepped at uB, Q[uA, uB]; then
+            // B[a, b] = reach * (uQ)[uA, uB] * (sA + sB) / reach, (uQ)[uA, uB] = Q(uA) + uB Q[uA, uB].
+            const auto sA = a * inverseReach, sB = b * inverseReach;
+            const auto uA = sA * sA, uB = sB * sB;
+            auto atA = zero + floatIntegralTerms.terms[numTerms - 1];
+            auto between = zero;
+
+#pragma GCC unroll 8
+            for (int k = numTerms - 2; k >= 0; --k)
+            {
+                between = between * uB + atA;
+                atA = atA * uA + floatIntegralTerms.terms[k];
+            }
+
+            slope = (atA + uB * between) * (sA + sB);
+            integralToA = (float) reach * uA * atA;
+        }
+        else
+        {
+            slope = 0.5f * (a + b);
+            integralToA = 0.5f * a * a;
+        }
+
+        const auto across = sideA != sideB;
+        const auto span = across ? b - a : zero + 1.0f;
+        const auto change = across ? (sideB - sideA) * integralToA / span : zero;
+        return sideB * slope + change;
+    }
+
+    // t[0] holds the last block's last input; the block's go after it. The mean of the
+    // curve from t[i] to t[i + 1] is that of its bent part between the two clipped, and of
+    // its flat parts beyond, weighted by how far each reaches: a weighted mean of values
+    // that all lie on the curve. Driven hard, most neighbours sit on one flat part
+    // together, and a vector of them is its flat values without the rest; the others give
+    // the same bits either way.
+    template <bool arctangent>
+    __attribute__ ((always_inline)) inline void runCurve (const AntiderivativeShaper::Shape& settings, float* t,
                                                           float* samples, int numSamples) noexcept
     {
+        const Lanes shape (settings);
         const auto padded = (numSamples + width - 1) / width * width;
-        const auto whole = numSamples / width * width;
 
-        for (int i = 0; i < whole; i += width)
+        int whole = 0;
+
+        for (; whole + width <= numSamples; whole += width)
         {
-            Floats x;
-            std::memcpy (&x, samples + i, sizeof (x));
-            const auto scaled = shape.scale * __builtin_convertvector (x, Doubles);
-            std::memcpy (t + i + 1, &scaled, sizeof (scaled));
+            const auto scaled = shape.scale * loadEight (samples + whole);
+            std::memcpy (t + whole + 1, &scaled, sizeof (scaled));
         }
 
         for (int i = whole; i < numSamples; ++i)
-            t[i + 1] = shape.scale * (double) samples[i];
+            t[i + 1] = shape.scale * samples[i];
 
         for (int i = numSamples; i < padded; ++i)
             t[i + 1] = t[numSamples];
 
-        const auto high = Doubles {} + shape.highEdge, low = Doubles {} + shape.lowEdge;
-        const auto highValue = Doubles {} + shape.highValue, lowValue = Doubles {} + shape.lowValue;
-
         for (int i = 0; i < padded; i += width)
         {
-            const auto now = loadVector<Doubles> (t + i + 1), before = loadVector<Doubles> (t + i);
-            const auto onHigh = (now >= high) & (before >= high);
-            const auto onLow = (now <= low) & (before <= low);
-            Doubles y;
+            const auto now = loadEight (t + i + 1), before = loadEight (t + i);
+            const auto onHigh = (now >= shape.high) & (before >= shape.high);
+            const auto onLow = (now <= shape.low) & (before <= shape.low);
+            Eight y;
 
             if (allOf (onHigh | onLow))
             {
-                y = onLow ? lowValue : highValue;
+                y = onLow ? shape.lowValue : shape.highValue;
             }
             else
             {
-                const auto step = now - before;
-                y = (antiderivativeOf<arctangent> (shape, now) - antiderivativeOf<arctangent> (shape, before)) / step;
+                const auto clippedNow = clipped (shape, now), clippedBefore = clipped (shape, before);
+                const auto bent = meanOfBent<arctangent> (shape, clippedBefore, clippedNow);
+                const auto within = (clippedNow == now) & (clippedBefore == before);
 
-                const auto magnitude = step < Doubles {} ? -step : step;
-                const auto close = magnitude < closest;
+                const auto flatBefore = before >= shape.high ? shape.highValue : shape.lowValue;
+                const auto flatNow = now >= shape.high ? shape.highValue : shape.lowValue;
+                const auto sum = (clippedBefore - before) * flatBefore + (clippedNow - clippedBefore) * bent
+                                 + (now - clippedNow) * flatNow;
+                const auto step = within ? Eight {} + 1.0f : now - before;
 
-                if (anyOf (close))
-                    y = close ? shapeOf<arctangent> (shape, 0.5 * (now + before)) : y;
-
-                // On one flat part the mean is its value, however far apart the two inputs are.
-                y = onHigh ? highValue : y;
-                y = onLow ? lowValue : y;
+                y = within ? bent : sum / step;
+                y = onHigh ? shape.highValue : y;
+                y = onLow ? shape.lowValue : y;
             }
 
-            const auto rounded = __builtin_convertvector (y, Floats);
-
             if (i < whole)
-                std::memcpy (samples + i, &rounded, sizeof (rounded));
+                std::memcpy (samples + i, &y, sizeof (y));
             else
                 for (int lane = 0; i + lane < numSamples; ++lane)
-                    samples[i + lane] = rounded[lane];
+                    samples[i + lane] = y[lane];
         }
     }
 
     template <bool arctangent>
-    void baselineKernel (const AntiderivativeShaper::Shape& shape, double* t, float* samples, int numSamples) noexcept
+    void baselineKernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples, int numSamples) noexcept
     {
         runCurve<arctangent> (shape, t, samples, numSamples);
     }
 
 #if KRELLFORM_AVX2_COPIES
     template <bool arctangent>
-    KRELLFORM_TARGET_AVX2 void avx2Kernel (const AntiderivativeShaper::Shape& shape, double* t, float* samples,
+    KRELLFORM_TARGET_AVX2 void avx2Kernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples,
                                            int numSamples) noexcept
     {
         runCurve<arctangent> (shape, t, samples, numSamples);
@@ -221,7 +266,7 @@ namespace
 void AntiderivativeShaper::prepare (int maxBlockSize)
 {
     const auto length = (std::size_t) ((maxBlockSize + width - 1) / width * width + 1);
-    t.assign (length, 0.0);
+    t.assign (length, 0.0f);
     avx2 = VectorDispatch::hasAvx2();
     setCurve ({ 1.0f, 1.0f, 0.5f });
 }
@@ -254,7 +299,7 @@ void AntiderivativeShaper::setCurve (const Curve& curve) noexcept
         if (!std::isfinite (edge))
             return 0.0;
 
-        return shape.arctangent ? shapeOf<true> (shape, edge) : shapeOf<false> (shape, edge);
+        return shapeOf (shape, edge);
     };
 
     shape.highValue = edgeValue (shape.highEdge);
@@ -268,22 +313,19 @@ void AntiderivativeShaper::setCurve (const Curve& curve) noexcept
         kernel = shape.arctangent ? baselineKernel<true> : baselineKernel<false>;
 
     if (!t.empty())
-        t[0] = shape.scale * lastInput;
+        t[0] = (float) shape.scale * lastInput;
 }
 
 void AntiderivativeShaper::reset() noexcept
 {
-    lastInput = 0.0;
-    std::fill (t.begin(), t.end(), 0.0);
+    lastInput = 0.0f;
+    std::fill (t.begin(), t.end(), 0.0f);
 }
 
 void AntiderivativeShaper::processWithoutAveraging (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-    {
-        const auto t = shape.scale * (double) samples[i];
-        samples[i] = (float) (shape.arctangent ? shapeOf<true> (shape, t) : shapeOf<false> (shape, t));
-    }
+        samples[i] = (float) shapeOf (shape, shape.scale * (double) samples[i]);
 }
 
 void AntiderivativeShaper::process (float* samples, int numSamples) noexcept
@@ -291,7 +333,7 @@ void AntiderivativeShaper::process (float* samples, int numSamples) noexcept
     if (numSamples <= 0)
         return;
 
-    const auto last = (double) samples[numSamples - 1];
+    const auto last = samples[numSamples - 1];
     kernel (shape, t.data(), samples, numSamples);
 
     t[0] = t[(std::size_t) numSamples];

@@ -45,13 +45,13 @@ public:
         bool arctangent = false;
     };
 
-    using Kernel = void (const Shape& shape, double* t, float* samples, int numSamples) noexcept;
+    using Kernel = void (const Shape& shape, float* t, float* samples, int numSamples) noexcept;
 
 private:
     Shape shape;
     // The last input's t, then this block's.
-    std::vector<double> t;
-    double lastInput = 0.0;
+    std::vector<float> t;
+    float lastInput = 0.0f;
     Kernel* kernel = nullptr;
     bool avx2 = false;
 };
