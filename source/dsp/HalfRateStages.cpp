@@ -84,6 +84,18 @@ namespace
         }
     }
 
+    // out[i] += in[i] * gain.
+    void addTimes (const float* in, float gain, float* out, int numSamples) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+            storeFour (out + i, loadFour (out + i) + loadFour (in + i) * gain);
+
+        for (; i < numSamples; ++i)
+            out[i] += in[i] * gain;
+    }
+
     // The reverse: in[2i] to first[i], in[2i + 1] to second[i].
     void deinterleave (const float* in, float* first, float* second, int numSamples) noexcept
     {
@@ -162,19 +174,13 @@ void Decimator::process (const float* in, float* out, int numSamples) noexcept
 
     if (halfBand)
     {
-        const auto* centre = oddCentre.start();
-
-        for (int i = 0; i < numSamples; ++i)
-            out[i] += centre[i] * 0.5f;
-
+        addTimes (oddCentre.start(), 0.5f, out, numSamples);
         oddCentre.advance (numSamples);
     }
     else
     {
         oddPhase.filter (odd.data(), numSamples);
         oddPhase.advance (numSamples);
-
-        for (int i = 0; i < numSamples; ++i)
-            out[i] += odd[(std::size_t) i];
+        addTimes (odd.data(), 1.0f, out, numSamples);
     }
 }

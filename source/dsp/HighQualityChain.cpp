@@ -36,29 +36,40 @@ void HighQualityChain::runBoth (Biquad Channel::*filter, Channel& left, Channel*
     const auto step = [] (Biquad& f, float& sample) {
         const auto [b0, b1, b2, a1, a2] = f.coefficients;
         const auto in = (double) sample;
-        const auto out = b0 * in + f.v1;
-        f.v1 = b1 * in - a1 * out + f.v2;
-        f.v2 = b2 * in - a2 * out;
+        // All but the last output's term first: the recursion waits on one multiply and
+        // one subtraction a sample.
+        const auto rest = b0 * in + b1 * f.x1 + b2 * f.x2 - a2 * f.y2;
+        const auto out = rest - a1 * f.y1;
+        f.x2 = f.x1;
+        f.x1 = in;
+        f.y2 = f.y1;
+        f.y1 = out;
         sample = (float) out;
     };
 
-    auto& l = left.*filter;
+    // Copies, which the loop keeps in registers: the two channels' sections could be one
+    // object as far as the compiler knows.
+    auto l = left.*filter;
 
     if (right == nullptr)
     {
         for (int i = 0; i < numSamples; ++i)
             step (l, leftSamples[i]);
 
+        left.*filter = l;
         return;
     }
 
-    auto& r = right->*filter;
+    auto r = right->*filter;
 
     for (int i = 0; i < numSamples; ++i)
     {
         step (l, leftSamples[i]);
         step (r, rightSamples[i]);
     }
+
+    left.*filter = l;
+    right->*filter = r;
 }
 
 void HighQualityChain::prepare (int samplesPerBlock, int numInputChannels, int numOutputChannels)
@@ -79,8 +90,8 @@ void HighQualityChain::reset() noexcept
 {
     for (auto& channel : channels)
     {
-        channel.highPass.v1 = channel.highPass.v2 = 0.0;
-        channel.lowPass.v1 = channel.lowPass.v2 = 0.0;
+        channel.highPass.clear();
+        channel.lowPass.clear();
         channel.shaper.reset();
         std::fill (channel.dry.begin(), channel.dry.end(), 0.0f);
     }
@@ -121,7 +132,10 @@ void HighQualityChain::process (juce::AudioBuffer<float>& buffer, int numInputCh
         // A new design starts from silence: one mode's memories mean nothing to another.
         if (designedFor.has_value() && std::get<3> (*designedFor) != settings.filterMode)
             for (auto& channel : channels)
-                channel.highPass.v1 = channel.highPass.v2 = channel.lowPass.v1 = channel.lowPass.v2 = 0.0;
+            {
+                channel.highPass.clear();
+                channel.lowPass.clear();
+            }
 
         design (settings);
         designedFor = inputs;
