@@ -127,14 +127,13 @@ namespace
         return belowHigh > shape.low ? belowHigh : shape.low;
     }
 
+    // Halves folded onto each other, in vector registers all along.
     __attribute__ ((always_inline)) inline bool allOf (EightBits mask) noexcept
     {
-        auto all = mask[0];
-
-        for (int lane = 1; lane < width; ++lane)
-            all &= mask[lane];
-
-        return all != 0;
+        mask &= __builtin_shufflevector (mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
+        mask &= __builtin_shufflevector (mask, mask, 2, 3, 0, 1, 6, 7, 4, 5);
+        mask &= __builtin_shufflevector (mask, mask, 1, 0, 3, 2, 5, 4, 7, 6);
+        return mask[0] != 0;
     }
 
     // The mean of the bent part of the curve between a and b, both within its edges. With
@@ -144,7 +143,7 @@ namespace
     // where B[a, b] = (B(b) - B(a)) / (b - a) is found without the subtraction: B is a
     // polynomial in t^2, and the divided difference of a polynomial is one too. The second
     // term is there only across 0, where a and b are as far apart as they are from it.
-    template <bool arctangent>
+    template <bool arctangent, bool symmetric>
     __attribute__ ((always_inline)) inline Eight meanOfBent (const Lanes& shape, Eight a, Eight b) noexcept
     {
         const auto zero = Eight {};
@@ -178,6 +177,9 @@ namespace
             integralToA = 0.5f * a * a;
         }
 
+        if constexpr (symmetric)
+            return sideB * slope;
+
         const auto across = sideA != sideB;
         const auto span = across ? b - a : zero + 1.0f;
         const auto change = across ? (sideB - sideA) * integralToA / span : zero;
@@ -190,7 +192,7 @@ namespace
     // that all lie on the curve. Driven hard, most neighbours sit on one flat part
     // together, and a vector of them is its flat values without the rest; the others give
     // the same bits either way.
-    template <bool arctangent>
+    template <bool arctangent, bool symmetric>
     __attribute__ ((always_inline)) inline void runCurve (const AntiderivativeShaper::Shape& settings, float* t,
                                                           float* samples, int numSamples) noexcept
     {
@@ -225,7 +227,7 @@ namespace
             else
             {
                 const auto clippedNow = clipped (shape, now), clippedBefore = clipped (shape, before);
-                const auto bent = meanOfBent<arctangent> (shape, clippedBefore, clippedNow);
+                const auto bent = meanOfBent<arctangent, symmetric> (shape, clippedBefore, clippedNow);
                 const auto within = (clippedNow == now) & (clippedBefore == before);
 
                 const auto flatBefore = before >= shape.high ? shape.highValue : shape.lowValue;
@@ -247,20 +249,42 @@ namespace
         }
     }
 
-    template <bool arctangent>
+    template <bool arctangent, bool symmetric>
     void baselineKernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples, int numSamples) noexcept
     {
-        runCurve<arctangent> (shape, t, samples, numSamples);
+        runCurve<arctangent, symmetric> (shape, t, samples, numSamples);
     }
 
 #if KRELLFORM_AVX2_COPIES
-    template <bool arctangent>
+    template <bool arctangent, bool symmetric>
     KRELLFORM_TARGET_AVX2 void avx2Kernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples,
                                            int numSamples) noexcept
     {
-        runCurve<arctangent> (shape, t, samples, numSamples);
+        runCurve<arctangent, symmetric> (shape, t, samples, numSamples);
     }
 #endif
+
+    template <bool arctangent, bool symmetric>
+    AntiderivativeShaper::Kernel* copyFor (bool avx2) noexcept
+    {
+#if KRELLFORM_AVX2_COPIES
+        if (avx2)
+            return avx2Kernel<arctangent, symmetric>;
+#endif
+        (void) avx2;
+        return baselineKernel<arctangent, symmetric>;
+    }
+
+    // The copy for the shape: with the arctangent or without, symmetric or not.
+    AntiderivativeShaper::Kernel* kernelFor (const AntiderivativeShaper::Shape& shape, bool avx2) noexcept
+    {
+        const auto symmetric = shape.negativeScale == shape.positiveScale;
+
+        if (shape.arctangent)
+            return symmetric ? copyFor<true, true> (avx2) : copyFor<true, false> (avx2);
+
+        return symmetric ? copyFor<false, true> (avx2) : copyFor<false, false> (avx2);
+    }
 }
 
 void AntiderivativeShaper::prepare (int maxBlockSize)
@@ -305,12 +329,7 @@ void AntiderivativeShaper::setCurve (const Curve& curve) noexcept
     shape.highValue = edgeValue (shape.highEdge);
     shape.lowValue = edgeValue (shape.lowEdge);
 
-#if KRELLFORM_AVX2_COPIES
-    if (avx2)
-        kernel = shape.arctangent ? avx2Kernel<true> : avx2Kernel<false>;
-    else
-#endif
-        kernel = shape.arctangent ? baselineKernel<true> : baselineKernel<false>;
+    kernel = kernelFor (shape, avx2);
 
     if (!t.empty())
         t[0] = (float) shape.scale * lastInput;
