@@ -19,11 +19,10 @@ namespace
     constexpr double reach = 1.5574077246549023;
 
     // The arctangent of reach * s for |s| <= 1 as an odd polynomial in s, from Chebyshev
-    // interpolation at degree 15; its largest error there is 6e-6, its slope at 0 is
-    // 1 - 6e-5.
-    constexpr double arctangentTerms[] { 1.5573097004784262, -1.2539446995913333, 1.7477986063256294,
-                                         -2.517953072843285, 2.9785485320312204, -2.447158530412337,
-                                         1.187080713833866, -0.2516844441654939 };
+    // interpolation at degree 11; its largest error there is 8e-5, its slope at 0 is
+    // 1 - 7e-4 (0.006 dB below the legacy gain for small signals).
+    constexpr double arctangentTerms[] { 1.5563071982097771, -1.2237240121565884, 1.4819461190270409,
+                                         -1.48258289331381, 0.9088317401411459, -0.2408253752882672 };
     constexpr int numTerms = (int) std::size (arctangentTerms);
 
     // Its integral from 0, divided by reach * s^2: the same terms over 2k + 2.

@@ -12,7 +12,7 @@
 //
 // The stages fold into one curve because the arctangent rises monotonically: clipping
 // its input at +-1 and its output at the window's edges is one clip of the input, at
-// the nearer of the two. The arctangent is this plug-in's own polynomial, exact to 6e-6
+// the nearer of the two. The arctangent is this plug-in's own polynomial, exact to 8e-5
 // over the window's widest reach, whose antiderivative is a polynomial too.
 class AntiderivativeShaper
 {
