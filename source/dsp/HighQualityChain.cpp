@@ -10,17 +10,38 @@ namespace
     // Larger wet samples are held here, where no stable tone filter can overflow a float.
     constexpr float wetLimit = 1.0e9f;
 
-    void keepFiniteAndBounded (float* samples, int numSamples, float limit) noexcept
+    // Four lanes, the width every processor has; the same arithmetic on a lane as on a float.
+    using Four = float __attribute__ ((vector_size (16)));
+
+    template <typename Value>
+    Value finiteOrZero (Value x) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-limit, limit, samples[i]) : 0.0f;
+        // x - x is 0 exactly when x is finite: infinities and NaNs give NaN.
+        return x - x == Value {} ? x : Value {};
+    }
+
+    // samples[i] = rule (samples[i], other[i]), four at a time.
+    template <typename Rule>
+    void combine (float* samples, const float* other, int numSamples, Rule rule) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            Four x, y;
+            std::memcpy (&x, samples + i, sizeof (x));
+            std::memcpy (&y, other + i, sizeof (y));
+            x = rule (x, y);
+            std::memcpy (samples + i, &x, sizeof (x));
+        }
+
+        for (; i < numSamples; ++i)
+            samples[i] = rule (samples[i], other[i]);
     }
 
     void silenceNonFinite (float* samples, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            if (!std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+        combine (samples, samples, numSamples, [] (auto x, auto) { return finiteOrZero (x); });
     }
 }
 
@@ -163,11 +184,15 @@ void HighQualityChain::processSpan (juce::AudioBuffer<float>& buffer, int startS
 
             silenceNonFinite (samples, numSamples);
             std::memcpy (channel.dry.data() + latencySamples, samples, (std::size_t) numSamples * sizeof (float));
+            std::memcpy (wet, samples, (std::size_t) numSamples * sizeof (float));
 
-            for (int i = 0; i < numSamples; ++i)
-                wet[i] = samples[i] * settings.inputGain;
-
-            keepFiniteAndBounded (wet, numSamples, wetLimit);
+            combine (wet, wet, numSamples, [gain = settings.inputGain] (auto x, auto) {
+                using Value = decltype (x);
+                const auto limit = Value {} + wetLimit;
+                x = finiteOrZero (x * gain);
+                x = x < -limit ? -limit : x;
+                return x > limit ? limit : x;
+            });
         }
 
         auto* right = numLanes == 2 ? &channels[1] : nullptr;
@@ -191,8 +216,10 @@ void HighQualityChain::processSpan (juce::AudioBuffer<float>& buffer, int startS
         // The dry signal as it was latencySamples ago, to meet the wet one.
         const auto* dry = channel.dry.data();
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = dry[i] + (wet[i] - dry[i]) * settings.mix;
+        std::memcpy (samples, wet, (std::size_t) numSamples * sizeof (float));
+        combine (samples, dry, numSamples, [mix = settings.mix] (auto wetSample, auto drySample) {
+            return drySample + (wetSample - drySample) * mix;
+        });
 
         std::memmove (channel.dry.data(), channel.dry.data() + numSamples, (std::size_t) latencySamples * sizeof (float));
     }
