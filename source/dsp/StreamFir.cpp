@@ -23,67 +23,66 @@ namespace
 
     // Every output sums its taps in one order: k = 0, 8, 16 ... then 1, 9, 17 ... and so
     // on to 7, 15 ... In that order a vector of inputs that tap k of one vector of outputs
-    // reads is the one that tap k + 8 of the next reads: six vectors of outputs at a time,
-    // each pass over taps r, r + 8 ... loads one new vector of inputs for six products,
-    // where tap after tap would load six. Six sums in flight cover an addition's latency.
+    // reads is the one that tap k + 8 of the next reads: with a tile of vectors of outputs,
+    // each pass over taps r, r + 8 ... loads one new vector of inputs for a product into
+    // each, where tap after tap would load one for each. Six sums in flight cover an
+    // addition's latency; the tiles of four, two and one finish a block.
+    template <std::size_t tile>
+    __attribute__ ((always_inline)) inline void runTile (const float* taps, int numTaps, const float* window, float* out) noexcept
+    {
+        Eight sum[tile] {};
+
+        for (int r = 0; r < std::min (numTaps, 8); ++r)
+        {
+            const auto* x = window + r;
+            Eight inputs[tile];
+
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j + 1 < tile; ++j)
+                inputs[j] = loadVector<Eight> (x + 8 * j);
+
+            for (int k = r; k < numTaps; k += 8)
+            {
+                inputs[tile - 1] = loadVector<Eight> (x + 8 * (tile - 1) + (k - r));
+                const auto tap = taps[k];
+
+#pragma GCC unroll 8
+                for (std::size_t j = 0; j < tile; ++j)
+                    sum[j] += tap * inputs[j];
+
+#pragma GCC unroll 8
+                for (std::size_t j = 0; j + 1 < tile; ++j)
+                    inputs[j] = inputs[j + 1];
+            }
+        }
+
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < tile; ++j)
+            std::memcpy (out + 8 * j, &sum[j], sizeof (sum[j]));
+    }
+
     __attribute__ ((always_inline)) inline void runKernel (const float* taps, int numTaps, const float* window, float* out,
                                                            int numSamples) noexcept
     {
-        const auto phases = std::min (numTaps, 8);
         int i = 0;
 
         for (; i + 48 <= numSamples; i += 48)
-        {
-            Eight sum0 {}, sum1 {}, sum2 {}, sum3 {}, sum4 {}, sum5 {};
+            runTile<6> (taps, numTaps, window + i, out + i);
 
-            for (int r = 0; r < phases; ++r)
-            {
-                const auto* x = window + i + r;
-                auto x0 = loadVector<Eight> (x), x1 = loadVector<Eight> (x + 8), x2 = loadVector<Eight> (x + 16);
-                auto x3 = loadVector<Eight> (x + 24), x4 = loadVector<Eight> (x + 32);
+        for (; i + 32 <= numSamples; i += 32)
+            runTile<4> (taps, numTaps, window + i, out + i);
 
-                for (int k = r; k < numTaps; k += 8)
-                {
-                    const auto x5 = loadVector<Eight> (x + 40 + (k - r));
-                    const auto tap = taps[k];
-                    sum0 += tap * x0;
-                    sum1 += tap * x1;
-                    sum2 += tap * x2;
-                    sum3 += tap * x3;
-                    sum4 += tap * x4;
-                    sum5 += tap * x5;
-                    x0 = x1;
-                    x1 = x2;
-                    x2 = x3;
-                    x3 = x4;
-                    x4 = x5;
-                }
-            }
-
-            std::memcpy (out + i, &sum0, sizeof (sum0));
-            std::memcpy (out + i + 8, &sum1, sizeof (sum1));
-            std::memcpy (out + i + 16, &sum2, sizeof (sum2));
-            std::memcpy (out + i + 24, &sum3, sizeof (sum3));
-            std::memcpy (out + i + 32, &sum4, sizeof (sum4));
-            std::memcpy (out + i + 40, &sum5, sizeof (sum5));
-        }
+        for (; i + 16 <= numSamples; i += 16)
+            runTile<2> (taps, numTaps, window + i, out + i);
 
         for (; i + 8 <= numSamples; i += 8)
-        {
-            Eight sum {};
-
-            for (int r = 0; r < phases; ++r)
-                for (int k = r; k < numTaps; k += 8)
-                    sum += taps[k] * loadVector<Eight> (window + i + k);
-
-            std::memcpy (out + i, &sum, sizeof (sum));
-        }
+            runTile<1> (taps, numTaps, window + i, out + i);
 
         for (; i < numSamples; ++i)
         {
             float sum = 0.0f;
 
-            for (int r = 0; r < phases; ++r)
+            for (int r = 0; r < std::min (numTaps, 8); ++r)
                 for (int k = r; k < numTaps; k += 8)
                     sum += taps[k] * window[i + k];
 
