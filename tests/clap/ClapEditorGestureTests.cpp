@@ -240,12 +240,12 @@ namespace
             runFor (plugin, 60ms);
         }
 
-        // Until the host has the drag's begin and values, with the button still held.
-        void awaitDrag (const char* parameterName)
+        // A drag of the drive bar that is not let go, until the host has its begin and values.
+        void holdDriveDragged()
         {
-            const auto dragging = "begin " + std::string (parameterName) + ", value " + parameterName;
+            pressAndMove (ParameterIndex::drive, { 20, 70 });
             const auto infos = parameterInfosOf (plugin);
-            ASSERT_TRUE (runUntil (plugin, [&] { return summaryOf (received.all(), infos) == dragging; }))
+            ASSERT_TRUE (runUntil (plugin, [&] { return summaryOf (received.all(), infos) == "begin Drive, value Drive"; }))
                 << summaryOf (received.all(), infos);
         }
 
@@ -312,8 +312,7 @@ namespace
         // The editor goes while the button is still held; the release comes too late for it.
         { "closedMidDrag", "Drive",
           [] (Input& input) {
-              input.pressAndMove (ParameterIndex::drive, { 20, 70 });
-              input.awaitDrag ("Drive");
+              input.holdDriveDragged();
               input.window.close();
               input.window.button (false);
           },
@@ -321,8 +320,7 @@ namespace
         // The end comes after the host stopped: only a flush on the main thread carries it.
         { "closedMidDragOnceStopped", "Drive",
           [] (Input& input) {
-              input.pressAndMove (ParameterIndex::drive, { 20, 70 });
-              input.awaitDrag ("Drive");
+              input.holdDriveDragged();
               input.audio.stopAndDeactivate();
               input.window.close();
               input.window.button (false);
@@ -331,8 +329,7 @@ namespace
         // Hosts that close their window by hiding the editor: the release still ends it.
         { "hiddenMidDrag", "Drive",
           [] (Input& input) {
-              input.pressAndMove (ParameterIndex::drive, { 20, 70 });
-              input.awaitDrag ("Drive");
+              input.holdDriveDragged();
               input.plugin.gui()->hide (input.plugin.getPlugin());
               input.pause();
               input.window.button (false);
@@ -340,31 +337,31 @@ namespace
           1.0, 30.0 },
     };
 
-    const Delivery deliveries[] { Delivery::processing, Delivery::activeNotProcessing, Delivery::inactive };
-
-    std::string nameOf (Delivery delivery)
+    struct DeliveryCase
     {
-        switch (delivery)
-        {
-            case Delivery::processing:
-                return "InBlocks";
-            case Delivery::activeNotProcessing:
-                return "FlushedOnTheAudioThread";
-            case Delivery::inactive:
-                return "FlushedOnTheMainThread";
-        }
+        Delivery delivery;
+        const char* name;
+    };
 
-        return {};
+    const DeliveryCase deliveries[] {
+        { Delivery::processing, "InBlocks" },
+        { Delivery::activeNotProcessing, "FlushedOnTheAudioThread" },
+        { Delivery::inactive, "FlushedOnTheMainThread" },
+    };
+
+    void PrintTo (const DeliveryCase& deliveryCase, std::ostream* out)
+    {
+        *out << deliveryCase.name;
     }
 
-    class ClapEditorGestures : public testing::TestWithParam<std::tuple<GestureCase, Delivery>>
+    class ClapEditorGestures : public testing::TestWithParam<std::tuple<GestureCase, DeliveryCase>>
     {
     };
 }
 
 TEST_P (ClapEditorGestures, ArriveAsBeginValuesAndEndOfTheirParameter)
 {
-    const auto& [gestureCase, delivery] = GetParam();
+    const auto& [gestureCase, deliveryCase] = GetParam();
     const PrivateSettingsFolder settings;
     auto plugin = makeBuiltClap();
     ASSERT_NE (plugin->gui(), nullptr);
@@ -374,7 +371,7 @@ TEST_P (ClapEditorGestures, ArriveAsBeginValuesAndEndOfTheirParameter)
 
     {
         ClapEditorWindow window (*plugin);
-        AudioThread audio (*plugin, delivery);
+        AudioThread audio (*plugin, deliveryCase.delivery);
         ASSERT_TRUE (runUntil (*plugin, [&] { return window.editorShows(); }));
         runFor (*plugin, 300ms);
         ASSERT_EQ (summaryOf (received.all(), infos), "") << "the editor sent events before any input";
@@ -403,5 +400,5 @@ TEST_P (ClapEditorGestures, ArriveAsBeginValuesAndEndOfTheirParameter)
 
 INSTANTIATE_TEST_SUITE_P (Inputs, ClapEditorGestures, testing::Combine (testing::ValuesIn (gestureCases), testing::ValuesIn (deliveries)),
                           [] (const testing::TestParamInfo<ClapEditorGestures::ParamType>& testCase) {
-                              return nameOf (std::get<1> (testCase.param)) + "_" + std::get<0> (testCase.param).name;
+                              return std::string (std::get<1> (testCase.param).name) + "_" + std::get<0> (testCase.param).name;
                           });
