@@ -39,7 +39,10 @@ private:
         double coefficients[5] { 1.0, 0.0, 0.0, 0.0, 0.0 };
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
 
-        void clear() noexcept { x1 = x2 = y1 = y2 = 0.0; }
+        void clear() noexcept
+        {
+            x1 = x2 = y1 = y2 = 0.0;
+        }
     };
 
     struct Channel

@@ -13,10 +13,16 @@ public:
     void reset() noexcept;
 
     // Where the next block goes, at most maxBlockSize samples.
-    float* block() noexcept { return samples.data() + history; }
+    float* block() noexcept
+    {
+        return samples.data() + history;
+    }
 
     // The history's first sample, historySize before the block's.
-    const float* start() const noexcept { return samples.data(); }
+    const float* start() const noexcept
+    {
+        return samples.data();
+    }
 
     // Done with a block of numSamples: its last ones become the history.
     void advance (int numSamples) noexcept;
@@ -43,13 +49,23 @@ public:
 
     // The same in steps, for a caller that writes the input where the filter reads it and
     // reads it again delayed: the block goes at block(), then filter, delayed, advance.
-    float* block() noexcept { return window.block(); }
+    float* block() noexcept
+    {
+        return window.block();
+    }
+
     void filter (float* out, int numSamples) const noexcept;
 
     // The block's inputs as they were delay samples earlier, for delay below the length.
-    const float* delayed (int delay) const noexcept { return window.start() + reversedTaps.size() - 1 - (std::size_t) delay; }
+    const float* delayed (int delay) const noexcept
+    {
+        return window.start() + reversedTaps.size() - 1 - (std::size_t) delay;
+    }
 
-    void advance (int numSamples) noexcept { window.advance (numSamples); }
+    void advance (int numSamples) noexcept
+    {
+        window.advance (numSamples);
+    }
 
     using Kernel = void (const float* reversedTaps, int numTaps, const float* window, float* out, int numSamples) noexcept;
 
