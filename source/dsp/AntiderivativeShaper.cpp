@@ -189,10 +189,12 @@ namespace
     // curve from t[i] to t[i + 1] is that of its bent part between the two clipped, and of
     // its flat parts beyond, weighted by how far each reaches: a weighted mean of values
     // that all lie on the curve. Driven hard, most neighbours sit on one flat part
-    // together, and a vector of them is its flat values without the rest; the others give
-    // the same bits either way.
-    template <bool arctangent, bool symmetric>
-    __attribute__ ((always_inline)) inline void runCurve (const AntiderivativeShaper::Shape& settings, float* t,
+    // together: with the shortcut, a vector of them is its flat values without the rest,
+    // which gives the same bits. Returns whether the shortcut paid: the vectors that took
+    // it outnumber twice the changes between taking it and not, at each of which the
+    // processor may have guessed the branch wrong (measured on noise and on music).
+    template <bool arctangent, bool symmetric, bool shortcut>
+    __attribute__ ((always_inline)) inline bool runCurve (const AntiderivativeShaper::Shape& settings, float* t,
                                                           float* samples, int numSamples) noexcept
     {
         const Lanes shape (settings);
@@ -212,14 +214,21 @@ namespace
         for (int i = numSamples; i < padded; ++i)
             t[i + 1] = t[numSamples];
 
+        int flatVectors = 0, changes = 0;
+        auto wasFlat = false;
+
         for (int i = 0; i < padded; i += width)
         {
             const auto now = loadEight (t + i + 1), before = loadEight (t + i);
             const auto onHigh = (now >= shape.high) & (before >= shape.high);
             const auto onLow = (now <= shape.low) & (before <= shape.low);
+            const auto flat = allOf (onHigh | onLow);
+            flatVectors += flat ? 1 : 0;
+            changes += flat != wasFlat ? 1 : 0;
+            wasFlat = flat;
             Eight y;
 
-            if (allOf (onHigh | onLow))
+            if (shortcut && flat)
             {
                 y = onLow ? shape.lowValue : shape.highValue;
             }
@@ -246,43 +255,45 @@ namespace
                 for (int lane = 0; i + lane < numSamples; ++lane)
                     samples[i + lane] = y[lane];
         }
+
+        return flatVectors > 2 * changes;
     }
 
-    template <bool arctangent, bool symmetric>
-    void baselineKernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples, int numSamples) noexcept
+    template <bool arctangent, bool symmetric, bool shortcut>
+    bool baselineKernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples, int numSamples) noexcept
     {
-        runCurve<arctangent, symmetric> (shape, t, samples, numSamples);
+        return runCurve<arctangent, symmetric, shortcut> (shape, t, samples, numSamples);
     }
 
 #if KRELLFORM_AVX2_COPIES
-    template <bool arctangent, bool symmetric>
-    KRELLFORM_TARGET_AVX2 void avx2Kernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples,
+    template <bool arctangent, bool symmetric, bool shortcut>
+    KRELLFORM_TARGET_AVX2 bool avx2Kernel (const AntiderivativeShaper::Shape& shape, float* t, float* samples,
                                            int numSamples) noexcept
     {
-        runCurve<arctangent, symmetric> (shape, t, samples, numSamples);
+        return runCurve<arctangent, symmetric, shortcut> (shape, t, samples, numSamples);
     }
 #endif
 
-    template <bool arctangent, bool symmetric>
+    template <bool arctangent, bool symmetric, bool shortcut>
     AntiderivativeShaper::Kernel* copyFor (bool avx2) noexcept
     {
 #if KRELLFORM_AVX2_COPIES
         if (avx2)
-            return avx2Kernel<arctangent, symmetric>;
+            return avx2Kernel<arctangent, symmetric, shortcut>;
 #endif
         (void) avx2;
-        return baselineKernel<arctangent, symmetric>;
+        return baselineKernel<arctangent, symmetric, shortcut>;
     }
 
-    // The copy for the shape: with the arctangent or without, symmetric or not.
-    AntiderivativeShaper::Kernel* kernelFor (const AntiderivativeShaper::Shape& shape, bool avx2) noexcept
+    template <bool shortcut>
+    AntiderivativeShaper::Kernel* copyFor (const AntiderivativeShaper::Shape& shape, bool avx2) noexcept
     {
         const auto symmetric = shape.negativeScale == shape.positiveScale;
 
         if (shape.arctangent)
-            return symmetric ? copyFor<true, true> (avx2) : copyFor<true, false> (avx2);
+            return symmetric ? copyFor<true, true, shortcut> (avx2) : copyFor<true, false, shortcut> (avx2);
 
-        return symmetric ? copyFor<false, true> (avx2) : copyFor<false, false> (avx2);
+        return symmetric ? copyFor<false, true, shortcut> (avx2) : copyFor<false, false, shortcut> (avx2);
     }
 }
 
@@ -328,7 +339,8 @@ void AntiderivativeShaper::setCurve (const Curve& curve) noexcept
     shape.highValue = edgeValue (shape.highEdge);
     shape.lowValue = edgeValue (shape.lowEdge);
 
-    kernel = kernelFor (shape, avx2);
+    // The copies for the shape: with the arctangent or without, symmetric or not.
+    kernels = { copyFor<false> (shape, avx2), copyFor<true> (shape, avx2) };
 
     if (!t.empty())
         t[0] = (float) shape.scale * lastInput;
@@ -352,7 +364,10 @@ void AntiderivativeShaper::process (float* samples, int numSamples) noexcept
         return;
 
     const auto last = samples[numSamples - 1];
-    kernel (shape, t.data(), samples, numSamples);
+    // Where vectors on a flat part come and go at random, as in noise, the processor's
+    // wrong guesses at the shortcut's branch cost more than it saves: the next block
+    // takes it only when this one's would have paid.
+    shortcut = kernels[shortcut ? 1 : 0](shape, t.data(), samples, numSamples);
 
     t[0] = t[(std::size_t) numSamples];
     lastInput = last;

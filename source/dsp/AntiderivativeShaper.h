@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 // The hard clip, the arctangent in its symmetry window and the asymmetric scaler as one
@@ -45,13 +46,16 @@ public:
         bool arctangent = false;
     };
 
-    using Kernel = void (const Shape& shape, float* t, float* samples, int numSamples) noexcept;
+    using Kernel = bool (const Shape& shape, float* t, float* samples, int numSamples) noexcept;
 
 private:
     Shape shape;
     // The last input's t, then this block's.
     std::vector<float> t;
     float lastInput = 0.0f;
-    Kernel* kernel = nullptr;
+    // The long way for every vector, and the one with the shortcut for vectors on a flat
+    // part, taken while the last block's vectors mostly were.
+    std::array<Kernel*, 2> kernels {};
+    bool shortcut = true;
     bool avx2 = false;
 };
