@@ -7,7 +7,8 @@ namespace
     // Lengths for 90 dB in the half-bands' stop bands, each shorter than the last as the
     // band takes up less of its rate; they are 4k + 3, so that the centre tap falls on the
     // odd phase. The third doubling's is longer than its halving's: its delay rounds the
-    // chain's up to whole base samples. The last halving's stop band is 80 dB down.
+    // chain's up to whole base samples. The last halving is the band limit below, whose
+    // stop band is 80 dB down.
     constexpr int doublingTaps[OversampledShaper::numDoublings] { 63, 27, 27, 15 };
     constexpr int halvingTaps[OversampledShaper::numDoublings] { 0, 27, 23, 15 };
     constexpr int bandLimitTaps = 113;
@@ -17,7 +18,7 @@ namespace
     constexpr double bandLimitCutoff = 0.227;
 
     // The antiderivative's mean of neighbours, (1 + z^-1) / 2, droops as cos (w / 2): this
-    // raises the band by 2 (5 cos (w / 2) - cos (3w / 2)) / 8, which is 1 / cos (w / 2) to
+    // raises the band by (5 cos (w / 2) - cos (3w / 2)) / 4, which is 1 / cos (w / 2) to
     // within w^4 / 16, 4e-4 dB at 18 kHz at sixteen times 44.1 kHz. Its delay of one and a
     // half samples and the mean's half make two.
     const std::vector<float> droopTaps { -1.0f / 8, 5.0f / 8, 5.0f / 8, -1.0f / 8 };
