@@ -220,6 +220,19 @@ const void* ClapPlugin::hostExtension (const clap_host*, const char* id) noexcep
         }
     };
 
+    // The editor's window is the host's to place; only its size is asked for.
+    static const clap_host_gui gui {
+        [] (const clap_host*) noexcept {},
+        // Any thread may ask; only a request on the main thread is carried out.
+        [] (const clap_host* h, uint32_t width, uint32_t height) noexcept {
+            auto& self = of (h);
+            return self.isMainThread() && self.onResizeRequest != nullptr && self.onResizeRequest (width, height);
+        },
+        [] (const clap_host*) noexcept { return false; },
+        [] (const clap_host*) noexcept { return false; },
+        [] (const clap_host*, bool) noexcept {}
+    };
+
     const std::pair<const char*, const void*> extensions[] {
         { CLAP_EXT_THREAD_CHECK, &threadCheck },
         { CLAP_EXT_LOG, &log },
@@ -227,7 +240,8 @@ const void* ClapPlugin::hostExtension (const clap_host*, const char* id) noexcep
         { CLAP_EXT_STATE, &state },
         { CLAP_EXT_LATENCY, &latency },
         { CLAP_EXT_AUDIO_PORTS, &audioPorts },
-        { CLAP_EXT_TIMER_SUPPORT, &timerSupport }
+        { CLAP_EXT_TIMER_SUPPORT, &timerSupport },
+        { CLAP_EXT_GUI, &gui }
     };
 
     for (const auto& [name, extension] : extensions)
@@ -282,6 +296,7 @@ ClapPlugin::ClapPlugin (const juce::File& moduleFile)
     audioPortsExtension = static_cast<const clap_plugin_audio_ports*> (extension (CLAP_EXT_AUDIO_PORTS));
     latencyExtension = static_cast<const clap_plugin_latency*> (extension (CLAP_EXT_LATENCY));
     timerExtension = static_cast<const clap_plugin_timer_support*> (extension (CLAP_EXT_TIMER_SUPPORT));
+    guiExtension = static_cast<const clap_plugin_gui*> (extension (CLAP_EXT_GUI));
     readPorts();
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     const clap_plugin_audio_ports* audioPorts() const noexcept
     {
         return audioPortsExtension;
+    }
+    const clap_plugin_gui* gui() const noexcept
+    {
+        return guiExtension;
     }
     uint32_t getLatency() const noexcept;
 
@@ -99,6 +104,10 @@ public:
     // timers, a main-thread callback, a restart), as a host's idle loop does it.
     void runMainThreadWork();
 
+    // What the host's window does when the plug-in's editor asks on the main thread for
+    // another size (true when it takes it); without it, or on another thread, the host refuses.
+    std::function<bool (uint32_t width, uint32_t height)> onResizeRequest;
+
     // What the plug-in asked of the host, for the hosting code and its tests.
     struct HostCalls
     {
@@ -149,6 +158,7 @@ private:
     const clap_plugin_audio_ports* audioPortsExtension = nullptr;
     const clap_plugin_latency* latencyExtension = nullptr;
     const clap_plugin_timer_support* timerExtension = nullptr;
+    const clap_plugin_gui* guiExtension = nullptr;
     std::vector<clap_id> timers;
     uint32_t inputChannels = 0, outputChannels = 0;
     bool active = false, processing = false;
