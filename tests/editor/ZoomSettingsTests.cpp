@@ -46,9 +46,9 @@ TEST (ZoomConstrainer, AHostsSizeBecomesTheNearestWholeStepThatFitsTheScreen)
     } cases[] {
         { { 0, 0, 230, 328 }, false, { 0, 0, 230, 328 } },
         { { 0, 0, 300, 428 }, false, { 0, 0, 230, 328 } },
-        { { 0, 0, 344, 492 }, false, { 0, 0, 230, 328 } }, // just under 1.5x
-        { { 0, 0, 345, 492 }, false, { 0, 0, 460, 656 } }, // 1.5x
-        { { 0, 0, 921, 400 }, false, { 0, 0, 230, 328 } }, // wide and low: the height decides
+        { { 0, 0, 344, 492 }, false, { 0, 0, 230, 328 } },   // just under 1.5x
+        { { 0, 0, 345, 492 }, false, { 0, 0, 460, 656 } },   // 1.5x
+        { { 0, 0, 921, 400 }, false, { 0, 0, 230, 328 } },   // wide and low: the height decides
         { { 0, 0, 5000, 5000 }, false, { 0, 0, 690, 984 } }, // 4x is taller than the screen
         { { 0, 0, 0, 0 }, false, { 0, 0, 230, 328 } },
         { { 0, 0, -50, 20 }, false, { 0, 0, 230, 328 } },

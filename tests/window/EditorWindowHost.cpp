@@ -211,7 +211,8 @@ namespace
 
             answerCommands ([&view] (const std::string& line) {
                 if (line.rfind ("resize ", 0) == 0)
-                    resize (view, [&view] (int width, int height) { view.offerSize (width, height); }, line);
+                    resize (
+                        view, [&view] (int width, int height) { view.offerSize (width, height); }, line);
             });
 
             window.clearContentComponent();
@@ -302,7 +303,8 @@ int main (int argc, char* argv[])
             else if (line == "automate")
                 audio.automating = true;
             else if (line.rfind ("resize ", 0) == 0)
-                resize (shown, [&shown] (int width, int height) { shown.setSize (width, height); }, line);
+                resize (
+                    shown, [&shown] (int width, int height) { shown.setSize (width, height); }, line);
         });
 
         window.clearContentComponent();

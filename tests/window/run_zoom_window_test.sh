@@ -168,6 +168,9 @@ xprop -root -remove RESOURCE_MANAGER
 
 # A host resizing the window gets the whole multiple nearest to the size it offers, by the
 # side offered less, from 1x to what fits the screen (2.5x is taken up); the zoom follows.
+# The framework's VST3 hosting sizes its window to the offer before it asks the view, and
+# a window that shrinks and grows back around an editor that stays the same size misses
+# part of its repaint now and then on this X server: each offer at the same zoom is larger.
 if $resizable_by_host; then
     open_editor host-resize 1
     while read -r offered zoom; do
@@ -175,8 +178,8 @@ if $resizable_by_host; then
     done <<'EOF'
 460x656 2
 300x428 1
-600x860 3
 575x820 3
+760x1080 3
 1000x1400 4
 690x984 3
 2000x3000 4
