@@ -47,13 +47,16 @@ void ClapEditorView::attach()
     gui().show (plugin.getPlugin());
 }
 
-void ClapEditorView::offerSize (int width, int height)
+void ClapEditorView::offerSize (int width, int height, bool askFirst)
 {
     if (!gui().can_resize (plugin.getPlugin()))
         return;
 
     auto newWidth = (uint32_t) width, newHeight = (uint32_t) height;
-    gui().adjust_size (plugin.getPlugin(), &newWidth, &newHeight);
+
+    if (askFirst)
+        gui().adjust_size (plugin.getPlugin(), &newWidth, &newHeight);
+
     setSize ((int) newWidth, (int) newHeight);
     gui().set_size (plugin.getPlugin(), newWidth, newHeight);
 }

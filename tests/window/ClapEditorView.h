@@ -20,9 +20,10 @@ public:
     // Once the view is on the desktop: the editor's window goes into it and is shown.
     void attach();
 
-    // The size a user drags the host's window to: offered to the editor, which may adjust
-    // it, then set, as a CLAP host does for an editor that can be resized.
-    void offerSize (int width, int height);
+    // The size a user drags the host's window to, set as a CLAP host does for an editor
+    // that can be resized: offered to the editor first, which may adjust it, unless the host
+    // is one that does not ask. The size the editor then asks for is the view's.
+    void offerSize (int width, int height, bool askFirst);
 
     void resized() override;
 

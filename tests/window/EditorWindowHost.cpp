@@ -1,7 +1,7 @@
 // A minimal host for the window test: loads a built VST3, VST2 or CLAP plug-in, keeps the first
 // two processing silence on an audio thread and shows the editor in a top-level window titled
 // "Krellform window test". It prints "window <X window id>", then answers commands from stdin
-// (a CLAP plug-in's only resize and quit):
+// (a CLAP plug-in's only resize, set-size and quit):
 //   report  prints "parameter <name> <normalised value>" per parameter, then "end"
 //   events  prints what the plug-in sent since the last "events", in order, one
 //           "event begin|value|end <name>" line each (gestures and values), then "end"
@@ -9,6 +9,8 @@
 //           automation does (for measuring the editor's work meanwhile)
 //   resize <width> <height>  resizes the editor as a user dragging the host's window does,
 //           then prints "size <width> <height>", the size the editor ended with
+//   set-size <width> <height>  (CLAP) the same as a host does that sets the size without
+//           asking the editor first
 //   quit    closes the window, prints what the plug-in sent meanwhile as "events" does,
 //           and exits
 // With --layout instead, it prints the window rectangles of the editor's controls as
@@ -210,9 +212,10 @@ namespace
             std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
 
             answerCommands ([&view] (const std::string& line) {
-                if (line.rfind ("resize ", 0) == 0)
-                    resize (
-                        view, [&view] (int width, int height) { view.offerSize (width, height); }, line);
+                for (const auto askFirst : { true, false })
+                    if (line.rfind (askFirst ? "resize " : "set-size ", 0) == 0)
+                        resize (
+                            view, [&view, askFirst] (int width, int height) { view.offerSize (width, height, askFirst); }, line);
             });
 
             window.clearContentComponent();

@@ -67,10 +67,11 @@ size_is()
 # Resizes the editor as a user dragging the host's window does, to <width>x<height>, and
 # checks that it took the whole zoom given, that the window is that size and that its
 # picture is the 1x one enlarged; the screenshot is kept as resized-<width>x<height>.png.
+# The host's command is resize unless given.
 resize_to()
 {
-    local offered="$1" zoom="$2" word width height size=""
-    echo "resize ${offered/x/ }" >&"${HOST[1]}"
+    local offered="$1" zoom="$2" command="${3:-resize}" word width height size=""
+    echo "$command ${offered/x/ }" >&"${HOST[1]}"
     read -r -t 10 word width height <&"${HOST[0]}" && [ "$word" = size ] || fail "offered $offered: the host did not answer"
     [ "${width}x${height}" = "$((230 * zoom))x$((328 * zoom))" ] \
         || fail "offered $offered: the editor took ${width}x${height}, not ${zoom}x"
@@ -185,6 +186,8 @@ if $resizable_by_host; then
 2000x3000 4
 700x400 1
 EOF
+    # A CLAP host that sets a size without asking first is asked for the size the editor took.
+    [[ "$plugin" != *.clap ]] || resize_to 600x860 3 set-size
     close_editor
 fi
 
