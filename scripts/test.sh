@@ -72,17 +72,19 @@ windows_suite()
 }
 
 # The aarch64 Linux plug-ins, cross-built, and the checks of the built binaries under
-# qemu-user: the probe's interface checks, and the audio of the VST2, VST3 and CLAP plug-ins matching
-# the main build's bit for bit. Building them also runs the LV2 helper under qemu. The
-# main build tree is brought up to date as far as that comparison needs it, so the step
-# also runs alone.
+# qemu-user: the probe's interface checks, the audio of the VST2, VST3 and CLAP plug-ins matching
+# the main build's bit for bit, and each plug-in's editor at every zoom in a real window
+# (the window test's host under qemu too). Building them also runs the LV2 helper under
+# qemu. The main build tree is brought up to date as far as that comparison needs it, so
+# the step also runs alone.
 arm64_suite()
 {
     configure_arm64
     cmake --build "$root/build/test-arm64" --parallel "$jobs" \
-        --target Krellform_VST Krellform_VST3 Krellform_LV2 Krellform_CLAP krellform_binary_probe
+        --target Krellform_VST Krellform_VST3 Krellform_LV2 Krellform_CLAP krellform_binary_probe \
+        krellform_editor_window_host
     ctest --test-dir "$root/build/test-arm64" --output-on-failure --parallel "$jobs" \
-        --tests-regex '^BinaryInterface\.'
+        --tests-regex '^(BinaryInterface\.|EditorWindow\.Zoom)'
     discard_in_ci "$root/build/test-arm64"
 }
 

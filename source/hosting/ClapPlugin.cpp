@@ -180,12 +180,14 @@ const void* ClapPlugin::hostExtension (const clap_host*, const char* id) noexcep
             of (h).calls.flushRequested = true;
         }
     };
-    // The editor's window is the caller's, and keeps its size and visibility.
+    // The editor's window is the caller's: it keeps its visibility, and its size unless
+    // the caller takes the size the editor asks for (onResizeRequest).
     static const clap_host_gui gui {
         [] (const clap_host* h) noexcept { of (h).expectMainThread ("clap_host_gui.resize_hints_changed"); },
-        [] (const clap_host* h, uint32_t, uint32_t) noexcept {
-            of (h).expectMainThread ("clap_host_gui.request_resize");
-            return false;
+        [] (const clap_host* h, uint32_t width, uint32_t height) noexcept {
+            auto& self = of (h);
+            self.expectMainThread ("clap_host_gui.request_resize");
+            return self.isMainThread() && self.onResizeRequest != nullptr && self.onResizeRequest (width, height);
         },
         [] (const clap_host*) noexcept { return false; },
         [] (const clap_host*) noexcept { return false; },

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -114,6 +115,10 @@ public:
     // timers, a main-thread callback, a restart, a flush while inactive), as a host's idle
     // loop does it.
     void runMainThreadWork();
+
+    // What the caller's window does when the plug-in's editor asks on the main thread for
+    // another size (true when it takes it); without it, or on another thread, the host refuses.
+    std::function<bool (uint32_t width, uint32_t height)> onResizeRequest;
 
     // What the plug-in asked of the host, for the hosting code and its tests.
     struct HostCalls

@@ -6,7 +6,8 @@
 #
 # With KRELLFORM_WINE_TEMPLATE set, a new prefix is a copy of that one (made first, the
 # same way), its program images hard links to the template's: Wine copies some 1.3 GB
-# of its own DLLs into every prefix it makes, and never writes them in place.
+# of its own DLLs into every prefix it makes, and never writes them in place. With
+# KRELLFORM_WINE_DPI set, a new prefix's screens have that resolution (96 is Windows' 100%).
 set -euo pipefail
 
 export WINEPREFIX="$1"
@@ -34,7 +35,8 @@ make_prefix()
 
 copy_template()
 {
-    "$0" "$template"
+    # The template keeps the usual resolution, whatever this prefix is to have.
+    env -u KRELLFORM_WINE_DPI "$0" "$template"
     local partial="$WINEPREFIX.partial"
     rm -rf "$partial"
     cp -a --link "$template" "$partial"
@@ -58,6 +60,11 @@ mkdir -p "$(dirname "$WINEPREFIX")"
             copy_template
         else
             make_prefix
+        fi
+        if [ -n "${KRELLFORM_WINE_DPI:-}" ]; then
+            env -u DISPLAY -u WAYLAND_DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+                /d "$KRELLFORM_WINE_DPI" /f > /dev/null
+            wineserver --wait
         fi
     fi
 ) 9>"$WINEPREFIX.lock"
