@@ -48,8 +48,6 @@ public:
     void process (const float* in, float* out, int numSamples) noexcept;
 
 private:
-    void prepareBuffers (int maxOutputSize);
-
     StreamFir evenPhase, oddPhase;
     // With a half-band filter, the odd samples since the centre tap's delay.
     StreamWindow oddCentre;
