@@ -38,6 +38,30 @@ std::vector<float> HalfRateStages::lowPass (int numTaps, double cutoff, double k
     return result;
 }
 
+std::vector<float> HalfRateStages::flatHalfBand (int numTaps)
+{
+    const auto points = (numTaps + 1) / 2;
+    const auto centre = (numTaps - 1) / 2;
+    std::vector<float> taps ((std::size_t) numTaps, 0.0f);
+    taps[(std::size_t) centre] = 0.5f;
+
+    // The points sit at odd offsets 2i - points + 1 from the centre, half a step each in
+    // units of the lower rate; the midpoint's Lagrange weight for each, halved.
+    for (int i = 0; i < points; ++i)
+    {
+        const auto offset = 2 * i - points + 1;
+        double weight = 0.5;
+
+        for (int j = 0; j < points; ++j)
+            if (j != i)
+                weight *= (double) (2 * j - points + 1) / (double) (2 * j - 2 * i);
+
+        taps[(std::size_t) (centre + offset)] = (float) weight;
+    }
+
+    return taps;
+}
+
 std::vector<float> HalfRateStages::everySecondTap (const std::vector<float>& taps, std::size_t first, float gain)
 {
     std::vector<float> phase;

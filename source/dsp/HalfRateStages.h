@@ -14,6 +14,12 @@ namespace HalfRateStages
     // other tap is exactly zero and whose centre is exactly one half.
     std::vector<float> lowPass (int numTaps, double cutoff, double kaiserBeta);
 
+    // The half-band filter of 4k - 1 taps whose response is flattest at 0 and at half the
+    // rate: its odd taps interpolate the midpoint of 2k samples with a polynomial. Where
+    // the band to keep is a small fraction of the rate, it stops the band's image, near
+    // half the rate, further than a windowed design of the same length.
+    std::vector<float> flatHalfBand (int numTaps);
+
     // The taps from first on, every second one, times gain.
     std::vector<float> everySecondTap (const std::vector<float>& taps, std::size_t first, float gain);
 }

@@ -4,13 +4,16 @@
 
 namespace
 {
-    // Lengths for 90 dB in the half-bands' stop bands, each shorter than the last as the
-    // band takes up less of its rate; they are 4k + 3, so that the centre tap falls on the
-    // odd phase. The third doubling's is longer than its halving's: its delay rounds the
-    // chain's up to whole base samples. The last halving is the band limit below, whose
-    // stop band is 80 dB down.
-    constexpr int doublingTaps[OversampledShaper::numDoublings] { 63, 27, 27, 15 };
-    constexpr int halvingTaps[OversampledShaper::numDoublings] { 0, 27, 23, 15 };
+    // Each halving need only stop what would fold onto the band, the band's image just
+    // below its rate's half; each doubling, the image it leaves there. The first two
+    // doublings are windowed for 90 dB; from the third on, the band is so small a part of
+    // the rate that the flattest half-band of a few taps stops its image further. The
+    // lengths are 4k + 3, so that the centre tap falls on the odd phase, and their delays
+    // add up to whole base samples, which is why the third doubling's and halving's
+    // differ. The last halving is the band limit below, whose stop band is 80 dB down.
+    constexpr int doublingTaps[OversampledShaper::numDoublings] { 63, 23, 11, 7 };
+    constexpr int halvingTaps[OversampledShaper::numDoublings] { 0, 23, 15, 7 };
+    constexpr int firstFlatDoubling = 2;
     constexpr int bandLimitTaps = 113;
     constexpr double halfBandBeta = 8.96;
     constexpr double bandLimitBeta = 7.86;
@@ -50,12 +53,17 @@ void OversampledShaper::prepare (int maxBlockSize, Method howToRun)
     for (int k = 0; k < numDoublings; ++k)
     {
         const auto lowerRateSize = (maxBlockSize << k);
-        doublings[(size_t) k].prepare (HalfRateStages::lowPass (doublingTaps[k], 0.25, halfBandBeta), lowerRateSize);
+        const auto halfBand = [k] (int numTaps) {
+            return k >= firstFlatDoubling ? HalfRateStages::flatHalfBand (numTaps)
+                                          : HalfRateStages::lowPass (numTaps, 0.25, halfBandBeta);
+        };
+
+        doublings[(size_t) k].prepare (halfBand (doublingTaps[k]), lowerRateSize);
 
         if (k == 0)
             halvings[0].prepare (HalfRateStages::lowPass (bandLimitTaps, bandLimitCutoff, bandLimitBeta), lowerRateSize);
         else
-            halvings[(size_t) k].prepareHalfBand (HalfRateStages::lowPass (halvingTaps[k], 0.25, halfBandBeta), lowerRateSize);
+            halvings[(size_t) k].prepareHalfBand (halfBand (halvingTaps[k]), lowerRateSize);
 
         oversampled[(size_t) k].assign ((size_t) (2 * lowerRateSize), 0.0f);
     }
