@@ -10,11 +10,13 @@ namespace
     // the rate that the flattest half-band of a few taps stops its image further. The
     // lengths are 4k + 3, so that the centre tap falls on the odd phase, and their delays
     // add up to whole base samples, which is why the third doubling's and halving's
-    // differ. The last halving is the band limit below, whose stop band is 80 dB down.
+    // differ. The last halving is the band limit below, whose stop band is 80 dB down; at
+    // its length the transition starts just inside the band, 0.03 dB down at 18 kHz at
+    // 44.1 kHz.
     constexpr int doublingTaps[OversampledShaper::numDoublings] { 63, 23, 11, 7 };
     constexpr int halvingTaps[OversampledShaper::numDoublings] { 0, 23, 15, 7 };
     constexpr int firstFlatDoubling = 2;
-    constexpr int bandLimitTaps = 113;
+    constexpr int bandLimitTaps = 97;
     constexpr double halfBandBeta = 8.96;
     constexpr double bandLimitBeta = 7.86;
     // Between the passband's top, 0.41 of the base rate, and its half, as a fraction of twice it.

@@ -21,7 +21,7 @@ public:
     static constexpr int factor = 1 << numDoublings;
 
     // Whole samples at the base rate from input to output, for a signal within the band.
-    static constexpr int latencySamples = 51;
+    static constexpr int latencySamples = 47;
 
     // How the curve runs: the chain's way, or fewer doublings or none, with or without the
     // averaging, which the aliasing survey (bench/AliasingSurvey.cpp) compares. The

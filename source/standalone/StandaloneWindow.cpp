@@ -107,7 +107,7 @@ public:
         startTimer (250);
 
         monoInput.setTooltip ("Feed the first input to both channels");
-        highQuality.setTooltip ("High quality: the drives anti-aliased, 51 samples later; off is the legacy sound");
+        highQuality.setTooltip ("High quality: the drives anti-aliased, 47 samples later; off is the legacy sound");
         muteInput.setTooltip ("Silence the input, against feedback from a microphone near the speakers");
 
         for (auto* control : std::initializer_list<juce::Component*> { &audioSettings, &saveState, &loadState,

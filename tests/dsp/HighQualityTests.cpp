@@ -126,7 +126,7 @@ TEST (HighQuality, ReportedLatencyIsTheDelayOfWetAndDry)
             harness.process (silence, 256);
 
             const auto output = harness.processed (click (2048, 1000), 256);
-            const auto expected = quality == Quality::high ? 51 : 0;
+            const auto expected = quality == Quality::high ? 47 : 0;
             EXPECT_EQ (harness.processor.getLatencySamples(), expected);
             // The legacy tone filters peak one sample late at full mix; their response is the same in both.
             const auto filterDelay = mix == 100.0f ? 1 : 0;
