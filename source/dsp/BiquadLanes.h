@@ -135,11 +135,14 @@ namespace BiquadLanes
     // the witness of the outputs (see step). The high-pass outputs are stored through
     // onHighPassOut (four lanes in, the first two kept), which leaves the next stage's
     // element-wise work in the time the recursions wait on their last step.
+    // The coefficients and the stage are copied in, so that the compiler keeps them in
+    // registers: no store to a sample can then be taken for a change of them.
     template <TinyOutputs tiny, bool checkFinite, typename OnHighPassOut>
-    __attribute__ ((always_inline)) inline Witness runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
+    __attribute__ ((always_inline)) inline Witness runFrames (const Coefficients& coefficients, Memory& memory, const float* highPassIn,
                                                               const float* lowPassIn, float* highPassOut, float* lowPassOut,
-                                                              int numFrames, OnHighPassOut&& onHighPassOut) noexcept
+                                                              int numFrames, OnHighPassOut onHighPassOut) noexcept
     {
+        const auto c = coefficients;
         auto m = memory;
         Witness witness;
 

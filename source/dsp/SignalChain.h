@@ -8,7 +8,15 @@
 #include "ParameterTable.h"
 
 #include <array>
+#include <limits>
 #include <optional>
+
+// Where the arctangent has copies for wider vectors (x86-64 Linux), so does the wet path.
+#if defined(__x86_64__) && defined(__linux__)
+#define KRELLFORM_WET_PATH_COPIES 1
+#else
+#define KRELLFORM_WET_PATH_COPIES 0
+#endif
 
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
 // soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
@@ -65,8 +73,8 @@ public:
 
     SignalChain();
 
-    // Clears the Butterworth memories (the legacy ones carry over on purpose) and sizes
-    // the wet buffer; longer host blocks are processed in spans of this size.
+    // Clears the Butterworth memories (the legacy ones carry over on purpose); longer host
+    // blocks are processed in spans of this size.
     void prepare (int samplesPerBlock, int numInputChannels, int numOutputChannels);
 
     // Channels from numInputChannels on are expected cleared by the caller.
@@ -100,11 +108,24 @@ private:
     void setCoefficients (const Settings& settings) noexcept;
     void designLegacy (const Settings& settings) noexcept;
     void designButterworth (const Settings& settings, int order) noexcept;
-    void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputChannels,
+    void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numLanes,
                       const Settings& settings) noexcept;
     template <bool stereo, bool legacy>
     void runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
+    // The copy of the wet path built for the widest vectors here, chosen when preparing.
+    enum class VectorCopy
+    {
+        baseline,
+        avx2,
+        avx512
+    };
+
+    static VectorCopy widestCopyHere() noexcept;
+
+    VectorCopy wetPathCopy = VectorCopy::baseline;
+    float saturatedSymmetry = std::numeric_limits<float>::quiet_NaN();
+    ExactArctangent::Saturation saturation {};
     Biquad legacyHighPass, legacyLowPass, butterworthHighPass, butterworthLowPass;
     juce::dsp::IIR::Coefficients<float> highPassDesign, lowPassDesign;
     int butterworthChannels = 0;
@@ -112,7 +133,10 @@ private:
     int highPassOrder = 0;
     int lowPassOrder = 0;
     std::optional<DesignInputs> designedFor;
-    juce::AudioBuffer<float> wetBuffer;
+    // The channels and the frames the chain was prepared for; longer blocks go in spans
+    // of this many frames, as the framework's filters saw them.
+    int preparedChannels = 0;
+    int spanCapacity = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SignalChain)
 };
