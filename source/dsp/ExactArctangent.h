@@ -214,14 +214,22 @@ namespace ExactArctangent
             return static_cast<float> (std::atan (static_cast<double> (x)));
         }
 
+        // Halves folded onto each other, a few vector operations where lane by lane each
+        // lane would be moved out of the vector on its own.
         template <int N>
         __attribute__ ((always_inline)) inline bool anyLane (Bits<N> mask) noexcept
         {
-            std::uint64_t any = 0;
-#pragma GCC unroll 16
-            for (int lane = 0; lane < N; ++lane)
-                any |= (std::uint64_t) mask[lane];
-            return any != 0;
+            if constexpr (N <= 2)
+            {
+                return (mask[0] | mask[N - 1]) != 0;
+            }
+            else
+            {
+                Bits<N / 2> low, high;
+                std::memcpy (&low, &mask, sizeof (low));
+                std::memcpy (&high, (const char*) &mask + sizeof (low), sizeof (high));
+                return anyLane<N / 2> (low | high);
+            }
         }
 
         template <int N>

@@ -316,7 +316,7 @@ namespace
 
         KRELLFORM_STAGE Four scaled (Four x) const noexcept
         {
-            return select (x < Four {}, x * negativeScale, x * symmetry);
+            return x * select (x < Four {}, Four {} + negativeScale, Four {} + symmetry);
         }
 
         // Lanes whose arctangent, clamped, is one of the window's bounds (see Saturation);
@@ -486,18 +486,32 @@ namespace
 
         // Whole groups, each shaped from the registers as soon as it is driven. A group read
         // back from where its frames were just stored would wait for the stores to complete.
+        // Its inputs and outputs go four values to a vector, and only the high-pass lanes are
+        // driven.
         for (; i + framesPerGroup <= end; i += framesPerGroup)
         {
-            if (!shapes)
-            {
-                for (int k = 0; k < framesPerGroup; ++k)
-                    stepAndStoreAt (i + k);
+            Four highPassed[2];
 
-                continue;
+#pragma GCC unroll 2
+            for (int half = 0; half < 2; ++half)
+            {
+                const auto frame = 2 * i + 4 * half;
+                const auto highPassIn = load<Four> (frames.highPassIn + frame), lowPassInput = load<Four> (lowPassIn + frame);
+                const auto earlier = BiquadLanes::step<tiny, checkFinite> (c, m, __builtin_shufflevector (highPassIn, lowPassInput, 0, 1, 4, 5), witness);
+                const auto later = BiquadLanes::step<tiny, checkFinite> (c, m, __builtin_shufflevector (highPassIn, lowPassInput, 2, 3, 6, 7), witness);
+                store (frames.lowPassOut + frame, Four (__builtin_shufflevector (earlier, later, 2, 3, 6, 7)));
+                highPassed[half] = stages.drive (Four (__builtin_shufflevector (earlier, later, 0, 1, 4, 5)));
             }
 
-            const auto d0 = stepAt (i), d1 = stepAt (i + 1), d2 = stepAt (i + 2), d3 = stepAt (i + 3);
-            stages.shape (__builtin_shufflevector (d0, d1, 0, 1, 4, 5), __builtin_shufflevector (d2, d3, 0, 1, 4, 5), shaped + 2 * i);
+            if (shapes)
+            {
+                stages.shape (highPassed[0], highPassed[1], shaped + 2 * i);
+            }
+            else
+            {
+                store (frames.driven + 2 * i, highPassed[0]);
+                store (frames.driven + 2 * i + 4, highPassed[1]);
+            }
         }
 
         for (; i < end; ++i)
