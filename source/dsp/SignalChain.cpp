@@ -213,8 +213,6 @@ namespace
         float hardClipGain, hardClipLimit, softClipGain;
     };
 
-    // The arctangent soft clip in the symmetry window and the asymmetric scaler, from a
-    // group of driven frames to the low-pass's input.
     using Eight = ExactArctangent::detail::Floats<8>;
 
     KRELLFORM_STAGE bool allLanes (FourBits lanes) noexcept
@@ -270,6 +268,8 @@ namespace
         return threshold;
     }
 
+    // The arctangent soft clip in the symmetry window and the asymmetric scaler, from a
+    // group of driven frames to the low-pass's input.
     template <class Arctangent>
     struct Shape
     {
@@ -278,8 +278,8 @@ namespace
               symmetry (settings.symmetry),
               lower (settings.symmetry - 1.0f),
               negativeScale (1.0f - settings.symmetry),
-              upperFrom (thresholdOf (saturation.upperFrom)),
-              lowerFrom (-thresholdOf (saturation.lowerFrom)),
+              upperFrom (Four {} + thresholdOf (saturation.upperFrom)),
+              lowerFrom (Four {} - thresholdOf (saturation.lowerFrom)),
               ignoredLanes (unusedLanes),
               upperShaped (scaled (Four {} + symmetry)),
               lowerShaped (scaled (Four {} + lower))
@@ -323,14 +323,14 @@ namespace
         // the lanes a mono chunk leaves unused count as such.
         KRELLFORM_STAGE FourBits atABound (Four x) const noexcept
         {
-            return (x >= (Four {} + upperFrom)) | (x <= (Four {} + lowerFrom)) | ignoredLanes;
+            return (x >= upperFrom) | (x <= lowerFrom) | ignoredLanes;
         }
 
         bool softClipOn;
         float symmetry, lower, negativeScale;
         // Normal floats, so that comparing a flushed or subnormal sample with them is exact;
         // NaN where no sample reaches the bound, which no comparison passes.
-        float upperFrom, lowerFrom;
+        Four upperFrom, lowerFrom;
         FourBits ignoredLanes;
         Four upperShaped, lowerShaped;
     };
