@@ -558,7 +558,7 @@ namespace
             }
         }
 
-        if (anyLane ((witness.nonFinite != witness.nonFinite) & active))
+        if (anyLane (BiquadLanes::hadNonFinite (witness, memory) & active))
         {
             memory = before;
             runFrames<exact, true, Stages> (c, memory, frames, first, numFrames, shapes, stages);
