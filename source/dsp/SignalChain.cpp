@@ -451,9 +451,9 @@ namespace
     // long chains then overlap the steps still to come, where as a pass of their own they
     // would hold up the next chunk's. The coefficients and the stages are copied, so that
     // they stay in registers: no store to a sample can be taken for a change of them.
-    template <BiquadLanes::TinyOutputs tiny, bool checkFinite, class Stages>
+    template <BiquadLanes::TinyOutputs tiny, bool checkFinite, bool shapes, class Stages>
     KRELLFORM_STAGE BiquadLanes::Witness runFrames (const BiquadLanes::Coefficients& coefficients, BiquadLanes::Memory& memory,
-                                                    ChunkFrames& frames, int first, int numFrames, bool shapes, const Stages& stagesIn) noexcept
+                                                    ChunkFrames& frames, int first, int numFrames, const Stages& stagesIn) noexcept
     {
         const auto c = coefficients;
         const auto stages = stagesIn;
@@ -481,8 +481,9 @@ namespace
         for (; i < end && i % framesPerGroup != 0; ++i)
             stepAndStoreAt (i);
 
-        if (shapes && i > first && i % framesPerGroup == 0)
-            stages.shape (frames.driven + 2 * (i - framesPerGroup), shaped + 2 * (i - framesPerGroup));
+        if constexpr (shapes)
+            if (i > first && i % framesPerGroup == 0)
+                stages.shape (frames.driven + 2 * (i - framesPerGroup), shaped + 2 * (i - framesPerGroup));
 
         // Whole groups, each shaped from the registers as soon as it is driven. A group read
         // back from where its frames were just stored would wait for the stores to complete.
@@ -503,7 +504,7 @@ namespace
                 highPassed[half] = stages.drive (Four (__builtin_shufflevector (earlier, later, 0, 1, 4, 5)));
             }
 
-            if (shapes)
+            if constexpr (shapes)
             {
                 stages.shape (highPassed[0], highPassed[1], shaped + 2 * i);
             }
@@ -521,15 +522,24 @@ namespace
         return witness;
     }
 
+    // The groups from frame first to numFrames of the chunk, shaped from the driven frames.
+    template <class Shape>
+    KRELLFORM_STAGE void shapeGroups (ChunkFrames& frames, int first, int numFrames, const Shape& shape) noexcept
+    {
+        for (int group = first; group < numFrames; group += framesPerGroup)
+            shape (frames.driven + 2 * group, frames.lowPassIn[1 - frames.lowPassReads] + 2 * group);
+    }
+
     // numFrames steps from frame first of the chunk for the lanes in active; the others'
     // memories stay as they were. The steps run in their cheapest form that can give the
     // right bits, and again from the same memories in the exact form only when an output
     // showed that they did not: the legacy rounding when an output was due for it, the
     // finite check when one was not finite. The same bits, with the exact forms' cost only
-    // on the rare chunk that needs them.
-    template <bool legacy, class Stages>
+    // on the rare chunk that needs them. The exact forms leave the shaping to a pass over
+    // the groups that end in the run, which keeps their code small.
+    template <bool legacy, bool mayShape, class Stages>
     KRELLFORM_STAGE void runLanes (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames, int first,
-                   int numFrames, FourBits active, const Stages& stages, SnapHistory& history) noexcept
+                                   int numFrames, FourBits active, const Stages& stages, SnapHistory& history) noexcept
     {
         using BiquadLanes::TinyOutputs;
 
@@ -537,54 +547,59 @@ namespace
             return;
 
         const auto before = memory;
-        const auto shapes = anyLane (active & highPassLanes);
+        const auto shapes = mayShape && anyLane (active & highPassLanes);
+        constexpr auto cheapest = legacy ? TinyOutputs::watched : TinyOutputs::kept;
         constexpr auto exact = legacy ? TinyOutputs::snapped : TinyOutputs::kept;
         BiquadLanes::Witness witness;
+        auto exactly = false;
 
         if (legacy && history.snappedLastChunk)
         {
-            witness = runFrames<exact, false, Stages> (c, memory, frames, first, numFrames, shapes, stages);
+            witness = runFrames<exact, false, false, Stages> (c, memory, frames, first, numFrames, stages);
             history.snappedLastChunk = anyLane (BiquadLanes::snapWasDue (witness) & active);
+            exactly = true;
         }
         else
         {
-            witness = runFrames < legacy ? TinyOutputs::watched : TinyOutputs::kept, false, Stages > (c, memory, frames, first, numFrames, shapes, stages);
+            if (shapes)
+                witness = runFrames<cheapest, false, mayShape, Stages> (c, memory, frames, first, numFrames, stages);
+            else
+                witness = runFrames<cheapest, false, false, Stages> (c, memory, frames, first, numFrames, stages);
 
             if (legacy && anyLane (BiquadLanes::snapWasDue (witness) & active))
             {
                 memory = before;
-                witness = runFrames<exact, false, Stages> (c, memory, frames, first, numFrames, shapes, stages);
+                witness = runFrames<exact, false, false, Stages> (c, memory, frames, first, numFrames, stages);
                 history.snappedLastChunk = true;
+                exactly = true;
             }
         }
 
         if (anyLane (BiquadLanes::hadNonFinite (witness, memory) & active))
         {
             memory = before;
-            runFrames<exact, true, Stages> (c, memory, frames, first, numFrames, shapes, stages);
+            runFrames<exact, true, false, Stages> (c, memory, frames, first, numFrames, stages);
+            exactly = true;
         }
+
+        if (mayShape && shapes && exactly)
+            shapeGroups (frames, first - first % framesPerGroup, (first + numFrames) / framesPerGroup * framesPerGroup, stages.shape);
 
         BiquadLanes::keepInactiveLanes (memory, before, active);
     }
 
     // The high-pass over this chunk's frames and the low-pass over the last chunk's; at the
-    // ends of a span one of the two has fewer frames or none.
+    // ends of a span one of the two has fewer frames or none, and the low-pass alone has
+    // nothing to shape.
     template <bool legacy, class Stages>
     KRELLFORM_STAGE void runRecursions (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames,
-                        int highPassFrames, int lowPassFrames, FourBits lanes, const Stages& stages, SnapHistory& history) noexcept
+                                        int highPassFrames, int lowPassFrames, FourBits lanes, const Stages& stages,
+                                        SnapHistory& history) noexcept
     {
         const auto both = juce::jmin (highPassFrames, lowPassFrames);
-        runLanes<legacy, Stages> (c, memory, frames, 0, both, lanes, stages, history);
-        runLanes<legacy, Stages> (c, memory, frames, both, highPassFrames - both, lanes & highPassLanes, stages, history);
-        runLanes<legacy, Stages> (c, memory, frames, both, lowPassFrames - both, lanes & ~highPassLanes, stages, history);
-    }
-
-    // The groups from frame first to numFrames of the chunk that the steps did not shape.
-    template <class Shape>
-    KRELLFORM_STAGE void shapeGroups (ChunkFrames& frames, int first, int numFrames, const Shape& shape) noexcept
-    {
-        for (int group = first; group < numFrames; group += framesPerGroup)
-            shape (frames.driven + 2 * group, frames.lowPassIn[1 - frames.lowPassReads] + 2 * group);
+        runLanes<legacy, true, Stages> (c, memory, frames, 0, both, lanes, stages, history);
+        runLanes<legacy, true, Stages> (c, memory, frames, both, highPassFrames - both, lanes & highPassLanes, stages, history);
+        runLanes<legacy, false, Stages> (c, memory, frames, both, lowPassFrames - both, lanes & ~highPassLanes, stages, history);
     }
 
     // Without the high-pass, the drive on the chunk's input instead.
