@@ -477,13 +477,12 @@ namespace
         const auto end = first + numFrames;
         int i = first;
 
-        // Up to the first whole group frame by frame; a group begun by the last run ends here.
+        // A run that drives the high-pass starts its chunk (see runRecursions), and so its
+        // first group; the low-pass alone goes frame by frame up to its first whole group.
+        jassert (!shapes || first == 0);
+
         for (; i < end && i % framesPerGroup != 0; ++i)
             stepAndStoreAt (i);
-
-        if constexpr (shapes)
-            if (i > first && i % framesPerGroup == 0)
-                stages.shape (frames.driven + 2 * (i - framesPerGroup), shaped + 2 * (i - framesPerGroup));
 
         // Whole groups, each shaped from the registers as soon as it is driven. A group read
         // back from where its frames were just stored would wait for the stores to complete.
@@ -583,14 +582,16 @@ namespace
         }
 
         if (mayShape && shapes && exactly)
-            shapeGroups (frames, first - first % framesPerGroup, (first + numFrames) / framesPerGroup * framesPerGroup, stages.shape);
+            shapeGroups (frames, first, (first + numFrames) / framesPerGroup * framesPerGroup, stages.shape);
 
         BiquadLanes::keepInactiveLanes (memory, before, active);
     }
 
     // The high-pass over this chunk's frames and the low-pass over the last chunk's; at the
     // ends of a span one of the two has fewer frames or none, and the low-pass alone has
-    // nothing to shape.
+    // nothing to shape. Only the last chunk of a span is short, so the high-pass never has
+    // more frames than a low-pass that has any: a run that drives the high-pass starts at
+    // the chunk's first frame.
     template <bool legacy, class Stages>
     KRELLFORM_STAGE void runRecursions (const BiquadLanes::Coefficients& c, BiquadLanes::Memory& memory, ChunkFrames& frames,
                                         int highPassFrames, int lowPassFrames, FourBits lanes, const Stages& stages,
