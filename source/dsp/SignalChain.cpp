@@ -781,7 +781,12 @@ KRELLFORM_STAGE void runWetPathIn (const WetPath& path, float* left, float* righ
 
     const auto coefficients = BiquadLanes::pairOfPairs (highPass.coefficients, lowPass.coefficients);
     BiquadLanes::Memory memory { ofLanes (highPass.v1, lowPass.v1), ofLanes (highPass.v2, lowPass.v2) };
-    ChunkFrames frames {};
+    // Only these are read before the chunk loop writes them: the low-pass lanes step over
+    // their inputs in the first chunk (their memories kept as they were), and a short last
+    // group is shaped whole. Clearing the rest would cost a short block more than its steps.
+    ChunkFrames frames;
+    std::memset (frames.lowPassIn, 0, sizeof (frames.lowPassIn));
+    std::memset (frames.driven, 0, sizeof (frames.driven));
     const Stages<Arctangent> stages { Input { BufferGain (settings.inputGain) }, Drive (settings),
                                       Shape<Arctangent> (settings, path.saturation, ~lanes),
                                       Output { settings.mix, BufferGain (settings.outputGain) } };
