@@ -16,6 +16,13 @@ krellform_require_packages "${KRELLFORM_BUILD_PACKAGES[@]}" "${KRELLFORM_TEST_PA
 
 jobs="$(krellform_jobs)"
 
+# In CI, a tree that no later step uses is removed as soon as its step passed, so that
+# the whole run fits on a small disk; a failed step keeps its tree to look into.
+discard_in_ci()
+{
+    [ "${CI:-}" != true ] || rm -rf "$@"
+}
+
 main_suite()
 {
     local build="$root/build/test"
@@ -38,6 +45,7 @@ realtime_sanitizer_suite()
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=realtime"
     cmake --build "$build" --parallel "$jobs" --target krellform_realtime_tests krellform_standalone_realtime_tests
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --tests-regex '^(RealtimeSafety|LiveProcessingRealtime)\.'
+    discard_in_ci "$build"
 }
 
 # One Windows tree: cmake configure, build and test for one toolchain file.
@@ -60,20 +68,24 @@ windows_suite()
     krellform_require_packages "${KRELLFORM_WINDOWS_PACKAGES[@]}" "${KRELLFORM_WINE_PACKAGES[@]}"
     windows_tree i686-w64-mingw32 "$root/build/test-windows"
     windows_tree x86_64-w64-mingw32 "$root/build/test-windows64"
+    discard_in_ci "$root/build/test-windows" "$root/build/test-windows64"
 }
 
 # The aarch64 Linux plug-ins, cross-built, and the checks of the built binaries under
-# qemu-user: the probe's interface checks, and the audio of the VST2, VST3 and CLAP plug-ins matching
-# the main build's bit for bit. Building them also runs the LV2 helper under qemu. The
-# main build tree is brought up to date as far as that comparison needs it, so the step
-# also runs alone.
+# qemu-user: the probe's interface checks, the audio of the VST2, VST3 and CLAP plug-ins matching
+# the main build's bit for bit, and each plug-in's editor at every zoom in a real window
+# (the window test's host under qemu too). Building them also runs the LV2 helper under
+# qemu. The main build tree is brought up to date as far as that comparison needs it, so
+# the step also runs alone.
 arm64_suite()
 {
     configure_arm64
     cmake --build "$root/build/test-arm64" --parallel "$jobs" \
-        --target Krellform_VST Krellform_VST3 Krellform_LV2 Krellform_CLAP krellform_binary_probe
+        --target Krellform_VST Krellform_VST3 Krellform_LV2 Krellform_CLAP krellform_binary_probe \
+        krellform_editor_window_host
     ctest --test-dir "$root/build/test-arm64" --output-on-failure --parallel "$jobs" \
-        --tests-regex '^BinaryInterface\.'
+        --tests-regex '^(BinaryInterface\.|EditorWindow\.Zoom)'
+    discard_in_ci "$root/build/test-arm64"
 }
 
 # Everything of the aarch64 build, krellform-render included, and the whole test suite
@@ -117,6 +129,7 @@ editor_leak_check()
         return 1
     fi
     echo "editor leak check passed"
+    discard_in_ci "$build"
 }
 
 # The Debian package of the main build: lintian, then (as root) installed, rendered

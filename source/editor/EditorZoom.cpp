@@ -3,15 +3,12 @@
 #include "DesktopScale.h"
 #include "ZoomSteps.h"
 
-namespace
+// The screen the editor is on, or the main one before it is on any.
+juce::Rectangle<int> KrellformAudioProcessorEditor::screenArea() const
 {
-    // The screen the editor is on, or the main one before it is on any.
-    juce::Rectangle<int> screenAreaOf (const juce::Component& editor)
-    {
-        const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const auto* display = editor.isShowing() ? displays.getDisplayForRect (editor.getScreenBounds()) : displays.getPrimaryDisplay();
-        return display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1 << 20, 1 << 20);
-    }
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    return display != nullptr ? display->userArea : juce::Rectangle<int> (0, 0, 1 << 20, 1 << 20);
 }
 
 int KrellformAudioProcessorEditor::zoomFromTheScreen() const
@@ -19,16 +16,31 @@ int KrellformAudioProcessorEditor::zoomFromTheScreen() const
     return ZoomSteps::nearestTo (hostScale != 1.0 ? hostScale : DesktopScale::beyondTheFramework());
 }
 
-// The framework's wrappers size the host's window by the editor's scaled bounds, and hear
-// of each change.
+// The framework's wrappers size the host's window by the editor's bounds, and hear of
+// each change; resized() then shows the zoom.
 void KrellformAudioProcessorEditor::showZoom (int wanted)
 {
-    zoom = ZoomSteps::fittingInto (wanted, screenAreaOf (*this), getLocalBounds());
-    AudioProcessorEditor::setScaleFactor ((float) zoom);
+    const auto size = zoomSizes.sizeAt (ZoomSteps::fittingInto (wanted, screenArea(), face.getLocalBounds()));
+    setSize (size.getWidth(), size.getHeight());
+}
+
+void KrellformAudioProcessorEditor::resized()
+{
+    const auto whole = zoomSizes.sizeAt (zoomSizes.zoomFor (getLocalBounds()));
+
+    // A size no host should have given is put right; the wrappers tell the host.
+    if (getLocalBounds() != whole)
+    {
+        setSize (whole.getWidth(), whole.getHeight());
+        return;
+    }
+
+    zoom = whole.getWidth() / face.getWidth();
+    face.setTransform (juce::AffineTransform::scale ((float) zoom));
 }
 
 // The framework passes each format's scale here (the VST3 content scale, the LV2 scale
-// factor, Windows' resolution).
+// factor, Windows' resolution). The editor is never scaled itself: its size is the zoom.
 void KrellformAudioProcessorEditor::setScaleFactor (float newScale)
 {
     hostScale = newScale;
@@ -71,7 +83,7 @@ std::vector<EditorMenuSection> KrellformAudioProcessorEditor::menuSections()
 void KrellformAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isPopupMenu())
-        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&face).withMousePosition());
     else
         grabKeyboardFocus();
 }
@@ -82,7 +94,7 @@ bool KrellformAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
     {
-        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+        editorMenuOf (menuSections()).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&face));
         return true;
     }
 

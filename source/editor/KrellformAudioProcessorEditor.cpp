@@ -87,6 +87,8 @@ KrellformAudioProcessorEditor::KrellformAudioProcessorEditor (juce::AudioProcess
     face.addMouseListener (this, true);
     addAndMakeVisible (face);
     setSize (face.getWidth(), face.getHeight());
+    setResizable (true, false);
+    setConstrainer (&zoomSizes);
 
     for (int slot = 0; slot < ArtworkSlots::numBars; ++slot)
     {

@@ -10,6 +10,7 @@
 #include "ParameterTable.h"
 #include "PixelZoom.h"
 #include "QualityMenu.h"
+#include "ZoomConstrainer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,7 +18,7 @@
 
 // The plug-in's window: the artwork at twice its size, with eight bar sliders and three
 // filter-mode cells laid exactly over the slots painted in it, all of it enlarged a whole
-// number of times (1x to 4x) as the user or the screen asks.
+// number of times (1x to 4x) as the user, the screen or a host's resizing asks.
 class KrellformAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       private juce::Slider::Listener,
                                       private juce::Timer,
@@ -35,6 +36,9 @@ public:
 
     // A host's or desktop's scale becomes the nearest whole zoom, unless the user chose one.
     void setScaleFactor (float newScale) override;
+    // A host that resizes the window chooses the zoom: the editor takes whole multiples of
+    // its 1x size only (its constrainer says which), and shows the one it is given.
+    void resized() override;
 
     int getZoom() const noexcept
     {
@@ -59,6 +63,7 @@ private:
     void paintFocus (juce::Graphics& g);
     void showZoom (int zoom);
     int zoomFromTheScreen() const;
+    juce::Rectangle<int> screenArea() const;
     EditorMenuSection zoomSection();
 
     juce::RangedAudioParameter& parameterOf (const juce::Slider& slider) const;
@@ -69,8 +74,8 @@ private:
     juce::AudioProcessor& audioProcessor;
     ChangeGestures gestures { audioProcessor.getParameters() };
     KrellformLookAndFeel editorLookAndFeel;
-    // Everything the user sees, laid out at 1x; the zoom is the editor's scale, as the
-    // framework's wrappers expect a host's scale to be.
+    // Everything the user sees, laid out at 1x and enlarged by the zoom; the editor itself
+    // is the enlarged size, which is what hosts and the framework's wrappers see of it.
     PixelZoom face;
     juce::TooltipWindow tooltipWindow { &face, 100 };
     juce::Image backgroundImage;
@@ -82,6 +87,8 @@ private:
     // What a host last asked for; 1 (the framework's own default) says nothing.
     double hostScale = 1.0;
     int zoom = 1;
+    ZoomConstrainer zoomSizes { ArtworkSlots::inWindow ({ 0, 0, ArtworkSlots::artworkWidth, ArtworkSlots::artworkHeight }),
+                                [this] { return screenArea(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KrellformAudioProcessorEditor)
 };

@@ -22,4 +22,10 @@ namespace ZoomSteps
 
         return zoom;
     }
+
+    int nearestFor (juce::Rectangle<int> offered, juce::Rectangle<int> pictureAtOne)
+    {
+        return nearestTo (juce::jmin ((double) offered.getWidth() / pictureAtOne.getWidth(),
+                                      (double) offered.getHeight() / pictureAtOne.getHeight()));
+    }
 }

@@ -16,4 +16,8 @@ namespace ZoomSteps
     // The zoom itself where the enlarged picture fits the area, else the largest that does;
     // 1x on a screen smaller than the editor itself.
     int fittingInto (int zoom, juce::Rectangle<int> screenArea, juce::Rectangle<int> pictureAtOne);
+
+    // The whole zoom nearest to a size a host offers the picture; the side offered less
+    // decides, so that the picture keeps its shape.
+    int nearestFor (juce::Rectangle<int> offered, juce::Rectangle<int> pictureAtOne);
 }

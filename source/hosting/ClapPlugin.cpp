@@ -167,7 +167,8 @@ const void* ClapPlugin::hostExtension (const clap_host*, const char* id) noexcep
         [] (const clap_host* h, clap_id, clap_param_clear_flags) noexcept {
             of (h).expectMainThread ("clap_host_params.clear");
         },
-        // Any thread but the audio thread: the next block or flush delivers the changes anyway.
+        // Any thread but the audio thread, which is in a block or flush that delivers the
+        // changes anyway.
         [] (const clap_host* h) noexcept {
             if (audioCallOf == &of (h))
             {
@@ -175,7 +176,22 @@ const void* ClapPlugin::hostExtension (const clap_host*, const char* id) noexcep
                 of (h).calls.firstWrongThreadCall.compare_exchange_strong (none, "clap_host_params.request_flush");
                 ++of (h).calls.wrongThreadCalls;
             }
+
+            of (h).calls.flushRequested = true;
         }
+    };
+    // The editor's window is the caller's: it keeps its visibility, and its size unless
+    // the caller takes the size the editor asks for (onResizeRequest).
+    static const clap_host_gui gui {
+        [] (const clap_host* h) noexcept { of (h).expectMainThread ("clap_host_gui.resize_hints_changed"); },
+        [] (const clap_host* h, uint32_t width, uint32_t height) noexcept {
+            auto& self = of (h);
+            self.expectMainThread ("clap_host_gui.request_resize");
+            return self.isMainThread() && self.onResizeRequest != nullptr && self.onResizeRequest (width, height);
+        },
+        [] (const clap_host*) noexcept { return false; },
+        [] (const clap_host*) noexcept { return false; },
+        [] (const clap_host* h, bool) noexcept { of (h).expectMainThread ("clap_host_gui.closed"); }
     };
     static const clap_host_state state { [] (const clap_host* h) noexcept {
         of (h).expectMainThread ("clap_host_state.mark_dirty");
@@ -227,7 +243,8 @@ const void* ClapPlugin::hostExtension (const clap_host*, const char* id) noexcep
         { CLAP_EXT_STATE, &state },
         { CLAP_EXT_LATENCY, &latency },
         { CLAP_EXT_AUDIO_PORTS, &audioPorts },
-        { CLAP_EXT_TIMER_SUPPORT, &timerSupport }
+        { CLAP_EXT_TIMER_SUPPORT, &timerSupport },
+        { CLAP_EXT_GUI, &gui }
     };
 
     for (const auto& [name, extension] : extensions)
@@ -249,7 +266,8 @@ ClapPlugin::ClapPlugin (const juce::File& moduleFile)
              [] (const clap_host* h) noexcept { of (h).calls.restartRequested = true; },
              [] (const clap_host*) noexcept {},
              [] (const clap_host* h) noexcept { of (h).calls.callbackRequested = true; } },
-      module (moduleFile)
+      module (moduleFile),
+      pluginEvents (&discardedEvents)
 {
     const auto fail = [&] (const std::string& why) {
         if (plugin != nullptr)
@@ -282,6 +300,7 @@ ClapPlugin::ClapPlugin (const juce::File& moduleFile)
     audioPortsExtension = static_cast<const clap_plugin_audio_ports*> (extension (CLAP_EXT_AUDIO_PORTS));
     latencyExtension = static_cast<const clap_plugin_latency*> (extension (CLAP_EXT_LATENCY));
     timerExtension = static_cast<const clap_plugin_timer_support*> (extension (CLAP_EXT_TIMER_SUPPORT));
+    guiExtension = static_cast<const clap_plugin_gui*> (extension (CLAP_EXT_GUI));
     readPorts();
 }
 
@@ -374,7 +393,9 @@ clap_process_status ClapPlugin::process (const float* const* inputs, float* cons
     blockToProcess.audio_inputs_count = numInputs > 0 ? 1 : 0;
     blockToProcess.audio_outputs_count = numOutputs > 0 ? 1 : 0;
     blockToProcess.in_events = &events.list;
-    blockToProcess.out_events = &discardedEvents;
+    blockToProcess.out_events = pluginEvents;
+    // This block carries whatever the plug-in asked to flush.
+    calls.flushRequested = false;
     return plugin->process (plugin, &blockToProcess);
 }
 
@@ -389,7 +410,14 @@ void ClapPlugin::flushParameters (const ParameterChange* changes, size_t numChan
         call.emplace (this);
 
     InputEvents events (changes, numChanges);
-    paramsExtension->flush (plugin, &events.list, &discardedEvents);
+    calls.flushRequested = false;
+    paramsExtension->flush (plugin, &events.list, pluginEvents);
+}
+
+void ClapPlugin::flushIfRequested()
+{
+    if (calls.flushRequested)
+        flushParameters (nullptr, 0);
 }
 
 juce::MemoryBlock ClapPlugin::saveState()
@@ -442,6 +470,9 @@ void ClapPlugin::runMainThreadWork()
 
     if (calls.callbackRequested.exchange (false))
         plugin->on_main_thread (plugin);
+
+    if (!active)
+        flushIfRequested();
 
     // A restart is how the plug-in reports a new latency: it tells the host during the
     // next activation.

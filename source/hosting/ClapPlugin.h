@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     const clap_plugin_audio_ports* audioPorts() const noexcept
     {
         return audioPortsExtension;
+    }
+    const clap_plugin_gui* gui() const noexcept
+    {
+        return guiExtension;
     }
     uint32_t getLatency() const noexcept;
 
@@ -89,6 +94,17 @@ public:
     // Hands parameter changes over outside process(): on the audio thread while active,
     // on the main thread otherwise, as the plug-in expects either.
     void flushParameters (const ParameterChange* changes, size_t numChanges);
+    // A flush the plug-in asked for, where no block will come to carry its events: on the
+    // audio thread while active and not processing. runMainThreadWork() does it while
+    // inactive.
+    void flushIfRequested();
+
+    // Where process() and the flushes put the plug-in's own events (its editor's gestures
+    // and values); nowhere until this is called. Main thread, while no block runs.
+    void sendPluginEventsTo (const clap_output_events& events) noexcept
+    {
+        pluginEvents = &events;
+    }
 
     // Main thread. The load's stream hands over at most largestRead bytes per read, as a
     // host reading from a file or socket may; false when the plug-in refuses the state.
@@ -96,8 +112,13 @@ public:
     bool loadState (const juce::MemoryBlock& state, size_t largestRead = std::numeric_limits<size_t>::max());
 
     // Main thread: the work the plug-in has asked the host for since the last call (its
-    // timers, a main-thread callback, a restart), as a host's idle loop does it.
+    // timers, a main-thread callback, a restart, a flush while inactive), as a host's idle
+    // loop does it.
     void runMainThreadWork();
+
+    // What the caller's window does when the plug-in's editor asks on the main thread for
+    // another size (true when it takes it); without it, or on another thread, the host refuses.
+    std::function<bool (uint32_t width, uint32_t height)> onResizeRequest;
 
     // What the plug-in asked of the host, for the hosting code and its tests.
     struct HostCalls
@@ -110,6 +131,7 @@ public:
         std::atomic<const char*> firstWrongThreadCall { nullptr };
         std::atomic<bool> restartRequested { false };
         std::atomic<bool> callbackRequested { false };
+        std::atomic<bool> flushRequested { false };
     };
     const HostCalls& getHostCalls() const noexcept
     {
@@ -149,6 +171,8 @@ private:
     const clap_plugin_audio_ports* audioPortsExtension = nullptr;
     const clap_plugin_latency* latencyExtension = nullptr;
     const clap_plugin_timer_support* timerExtension = nullptr;
+    const clap_plugin_gui* guiExtension = nullptr;
+    const clap_output_events* pluginEvents;
     std::vector<clap_id> timers;
     uint32_t inputChannels = 0, outputChannels = 0;
     bool active = false, processing = false;

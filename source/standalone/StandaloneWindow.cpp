@@ -50,6 +50,34 @@ namespace
 
         juce::String text;
     };
+
+    // Room for the tallest set of the selector's controls (a device with both channel lists).
+    constexpr int audioSettingsWidth = 500;
+    constexpr int audioSettingsHeight = 450;
+
+    // The framework's device selector changes its height with the device's controls, and a
+    // dialog following it would not show them: a window manager keeps a fixed-size dialog as
+    // it first was, and without one the part it grows into is not drawn. In a panel of one
+    // size the selector changes inside the window, where every change is drawn.
+    class AudioSettingsPanel : public juce::Component
+    {
+    public:
+        explicit AudioSettingsPanel (juce::AudioDeviceManager& devices)
+            // One or two inputs, two outputs: the processor plays stereo.
+            : selector (devices, 1, 2, 2, 2, false, false, true, false)
+        {
+            addAndMakeVisible (selector);
+            setSize (audioSettingsWidth, audioSettingsHeight);
+        }
+
+        void resized() override
+        {
+            selector.setBounds (getLocalBounds().withHeight (selector.getHeight()));
+        }
+
+    private:
+        juce::AudioDeviceSelectorComponent selector;
+    };
 }
 
 class StandaloneWindow::Content : public juce::Component, private juce::Timer
@@ -322,12 +350,8 @@ void StandaloneWindow::showBlocks()
 
 void StandaloneWindow::showAudioSettings()
 {
-    // One or two inputs, two outputs: the processor plays stereo.
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 1, 2, 2, 2, false, false, true, false);
-    selector->setSize (500, 450);
-
     juce::DialogWindow::LaunchOptions dialog;
-    dialog.content.setOwned (selector.release());
+    dialog.content.setOwned (new AudioSettingsPanel (deviceManager));
     dialog.dialogTitle = "Krellform audio settings";
     dialog.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     dialog.escapeKeyTriggersCloseButton = true;

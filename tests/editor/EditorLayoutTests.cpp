@@ -39,7 +39,7 @@ TEST_F (EditorLayout, OneNewEditorPerRequestSizedTwiceTheArtwork)
     EXPECT_EQ (&editor->processor, &processor);
     EXPECT_EQ (&second->processor, &processor);
     EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (0, 0, 230, 328));
-    EXPECT_FALSE (editor->isResizable());
+    EXPECT_TRUE (editor->isResizable());
 }
 
 TEST_F (EditorLayout, BarsSitOnTheirSlotsWithTheirParametersSettings)

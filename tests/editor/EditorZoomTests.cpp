@@ -87,6 +87,24 @@ TEST_F (EditorZoom, ControlsAnswerAtTheirPlaceInTheEnlargedWindow)
     host.removeChildComponent (editor.get());
 }
 
+// A host that resizes the window: the editor takes the nearest whole size and shows it
+// exactly, without making it the user's choice.
+TEST_F (EditorZoom, AHostsResizeBecomesAWholeZoomShownExactly)
+{
+    openEditor();
+    ASSERT_TRUE (waitForPoll());
+    const auto atOne = snapshot();
+
+    editor->setSize (700, 990);
+    EXPECT_EQ (ours (*editor).getZoom(), 3);
+    EXPECT_EQ (editor->getBoundsInParent(), juce::Rectangle<int> (690, 984));
+    EXPECT_TRUE (isEnlargedExactly (atOne, asShown (*editor), 3));
+    EXPECT_FALSE (readPreferences (defaultPreferencesFile()).zoom);
+
+    editor->setScaleFactor (2.0f);
+    EXPECT_EQ (editor->getBoundsInParent(), juce::Rectangle<int> (460, 656)) << "a host's scale after its resize";
+}
+
 TEST_F (EditorZoom, AHostScaleBecomesTheNearestWholeZoomUnlessTheUserChose)
 {
     const struct

@@ -1,5 +1,6 @@
 #include "DesktopScale.h"
 #include "EditorPreferences.h"
+#include "ZoomConstrainer.h"
 #include "ZoomSteps.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,39 @@ TEST (ZoomSteps, TheZoomShrinksUntilTheWindowFitsTheScreen)
     for (const auto& c : cases)
         EXPECT_EQ (ZoomSteps::fittingInto (c.wanted, { c.width, c.height }, pictureAtOne), c.zoom)
             << c.wanted << "x on " << c.width << " x " << c.height;
+}
+
+// What a host that resizes the window is given: a whole step however it drags, by the
+// side it offers less, within the screen; a drag at the top or left keeps the other edge.
+TEST (ZoomConstrainer, AHostsSizeBecomesTheNearestWholeStepThatFitsTheScreen)
+{
+    const struct
+    {
+        juce::Rectangle<int> offered;
+        bool stretchingTopLeft;
+        juce::Rectangle<int> given;
+    } cases[] {
+        { { 0, 0, 230, 328 }, false, { 0, 0, 230, 328 } },
+        { { 0, 0, 300, 428 }, false, { 0, 0, 230, 328 } },
+        { { 0, 0, 344, 492 }, false, { 0, 0, 230, 328 } },   // just under 1.5x
+        { { 0, 0, 345, 492 }, false, { 0, 0, 460, 656 } },   // 1.5x
+        { { 0, 0, 921, 400 }, false, { 0, 0, 230, 328 } },   // wide and low: the height decides
+        { { 0, 0, 5000, 5000 }, false, { 0, 0, 690, 984 } }, // 4x is taller than the screen
+        { { 0, 0, 0, 0 }, false, { 0, 0, 230, 328 } },
+        { { 0, 0, -50, 20 }, false, { 0, 0, 230, 328 } },
+        { { 100, 100, 460, 656 }, false, { 100, 100, 460, 656 } },
+        { { 40, 60, 300, 428 }, true, { 110, 160, 230, 328 } },
+        { { -130, -170, 700, 1000 }, true, { -120, -154, 690, 984 } },
+    };
+
+    ZoomConstrainer constrainer (pictureAtOne, [] { return juce::Rectangle<int> (1920, 1080); });
+
+    for (const auto& c : cases)
+    {
+        auto bounds = c.offered;
+        constrainer.checkBounds (bounds, {}, {}, c.stretchingTopLeft, c.stretchingTopLeft, !c.stretchingTopLeft, !c.stretchingTopLeft);
+        EXPECT_EQ (bounds, c.given) << c.offered.toString();
+    }
 }
 
 TEST (DesktopScale, X11SettingsInTheOrderGtkTakesThem)

@@ -26,6 +26,11 @@
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
 #                         and the application comes back with the same ports and the
 #                         connections a user made, playing bit for bit as before
+#   audio-dialog          the Audio... dialog's input pair is ticked exactly while
+#                         Krellform's inputs are connected: opened before or after the
+#                         server starts, with and without a window manager, unticked and
+#                         ticked again (and so kept over a restart), connected elsewhere,
+#                         and after the server returns
 #
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
@@ -492,6 +497,80 @@ server-returns)
     done
     stop_app
     stop_jack
+    ;;
+audio-dialog)
+    dialog_window() { xdotool search --onlyvisible --name '^Krellform audio settings$' 2>/dev/null | head -1; }
+    # The first channel pair's box in the framework's selector, as it lays out a JACK
+    # device: the list's own background around it, and the tick in white.
+    pair_box()
+    {
+        local dialog
+        dialog="$(dialog_window)" && [ -n "$dialog" ] || return 1
+        xwd -silent -id "$dialog" | convert xwd:- -crop 20x20+180+119 +repage -format %c histogram:info:- 2>/dev/null
+    }
+    pair_shown() { local box; box="$(pair_box)" || return 1; [ "$(awk '/#263238/ { n = $1 + 0 } END { print n + 0 }' <<< "$box")" -ge 200 ] && echo "$box"; }
+    ticked() { pair_shown | grep -q '#FFFFFF'; }
+    unticked() { local box; box="$(pair_shown)" && ! grep -q '#FFFFFF' <<< "$box"; }
+    inputs_connected() { jack_lsp -c 2>/dev/null | awk '/^[^ ]/ { ours = /^Krellform:in_/ } ours && /^ / { found = 1 } END { exit !found }'; }
+    # The bar's first row lies under the menu and under the line about missing sound.
+    open_dialog()
+    {
+        local window bar=$menu_height
+        eventually find_window > /dev/null || fail "$name: no window: $(cat "$work/app.log")"
+        window="$(find_window)"
+        xwd -silent -id "$window" | convert xwd:- "$work/main.png"
+        while [ "$(convert "$work/main.png" -format "%[hex:p{2,$bar}]" info:)" = FFD75E ]; do bar=$((bar + 1)); done
+        xdotool mousemove --window "$window" 30 $((bar + 14)) click 1
+        eventually dialog_window > /dev/null || fail "$name: the Audio... dialog did not open"
+    }
+    click_pair() { xdotool mousemove --window "$(dialog_window)" 190 129 click 1; }
+    # No device but JACK's, so that the dialog opened before the server has none.
+    : > "$work/no-alsa.conf"
+    export ALSA_CONFIG_PATH="$work/no-alsa.conf"
+    # case | window manager | the server starts | then, in turn
+    while IFS='|' read -r name manager server steps; do
+        manager_pid=""
+        [ "$manager" = none ] || { start_window_manager; manager_pid=$!; }
+        rm -f "$work/settings"
+        [ "$server" = after ] || start_jack 48000 256
+        launch_app
+        open_dialog
+        [ "$server" = before ] || start_jack 48000 256
+        eventually on_jack || fail "$name: not on JACK: $(cat "$work/app.log")"
+        for step in $steps; do
+            case "$step" in
+            ticked) eventually ticked && inputs_connected || fail "$name: the pair is not ticked while the inputs are connected: $(pair_box) $(jack_lsp -c)" ;;
+            unticked) eventually unticked && ! inputs_connected || fail "$name: the pair is not unticked while the inputs are free: $(pair_box) $(jack_lsp -c)" ;;
+            click) click_pair ;;
+            connect) jack_connect system:capture_1 Krellform:in_1 ;;
+            server-returns)
+                stop_jack
+                lost() { app_said "no sound: the JACK server stopped"; }
+                eventually lost || fail "$name: the loss was not told: $(cat "$work/app.log")"
+                start_jack 48000 256
+                eventually on_jack || fail "$name: not back on JACK: $(cat "$work/app.log")"
+                ;;
+            restart)
+                xdotool key Escape
+                stop_app
+                launch_app
+                eventually on_jack || fail "$name: not on JACK again: $(cat "$work/app.log")"
+                open_dialog
+                ;;
+            esac
+        done
+        stop_app
+        stop_jack
+        [ -z "$manager_pid" ] || { kill "$manager_pid"; wait "$manager_pid" 2>/dev/null || true; }
+        echo "$name: $steps"
+    done <<'CASES'
+opened while JACK plays|none|before|ticked
+opened before the server starts|none|after|ticked
+the same under a window manager|openbox|after|ticked
+the server returns while it is open|none|before|ticked server-returns ticked
+unticked and ticked again, each kept|none|before|ticked click unticked restart unticked click ticked restart ticked
+connected elsewhere once unticked|none|before|click unticked connect ticked
+CASES
     ;;
 *)
     fail "unknown mode $mode"

@@ -1,19 +1,26 @@
-// A minimal host for the window test: loads a built VST3 or VST2, keeps it processing silence on
-// an audio thread and shows its editor in a top-level window titled "Krellform window test".
-// It prints "window <X window id>", then answers commands from stdin:
+// A minimal host for the window test: loads a built VST3, VST2 or CLAP plug-in, keeps the first
+// two processing silence on an audio thread and shows the editor in a top-level window titled
+// "Krellform window test". It prints "window <X window id>", then answers commands from stdin
+// (a CLAP plug-in's only resize, set-size and quit):
 //   report  prints "parameter <name> <normalised value>" per parameter, then "end"
 //   events  prints what the plug-in sent since the last "events", in order, one
 //           "event begin|value|end <name>" line each (gestures and values), then "end"
 //   automate  from now on moves the first parameter before every block, as a host's
 //           automation does (for measuring the editor's work meanwhile)
+//   resize <width> <height>  resizes the editor as a user dragging the host's window does,
+//           then prints "size <width> <height>", the size the editor ended with
+//   set-size <width> <height>  (CLAP) the same as a host does that sets the size without
+//           asking the editor first
 //   quit    closes the window, prints what the plug-in sent meanwhile as "events" does,
 //           and exits
 // With --layout instead, it prints the window rectangles of the editor's controls as
 // shell assignments (bar_<index>, cell_<mode>: "x y width height"), for the pointer.
 // With --scale <factor> before the plug-in, the host asks the editor for that scale, as a
-// host does on a screen of higher resolution (the VST3 content scale).
+// host does on a screen of higher resolution (the VST3 content scale, CLAP's set_scale).
 
 #include "ArtworkSlots.h"
+#include "ClapEditorView.h"
+#include "HostingError.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,6 +28,7 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -49,7 +57,7 @@ namespace
     class EditorWindow : public juce::DocumentWindow
     {
     public:
-        explicit EditorWindow (juce::AudioProcessorEditor& editor)
+        explicit EditorWindow (juce::Component& editor)
             : DocumentWindow ("Krellform window test", juce::Colours::black, closeButton, false)
         {
             // Only on the desktop once it has its final size: a native window created at the
@@ -162,6 +170,65 @@ namespace
         std::cout << "end" << std::endl;
     }
 
+    // Carries out a resize on the message thread and prints the size it came to.
+    void resize (juce::Component& editor, const std::function<void (int, int)>& offer, const std::string& command)
+    {
+        std::istringstream words (command);
+        std::string word;
+        int width = 0, height = 0;
+        words >> word >> width >> height;
+        juce::MessageManager::callAsync ([&editor, offer, width, height] {
+            offer (width, height);
+            std::cout << "size " << editor.getWidth() << " " << editor.getHeight() << std::endl;
+        });
+    }
+
+    // Commands arrive on stdin; they are carried out on the message thread, until "quit" or
+    // the end of the input stops the dispatch loop.
+    void answerCommands (const std::function<void (const std::string&)>& carryOut)
+    {
+        std::thread commands ([&carryOut] {
+            std::string line;
+
+            while (std::getline (std::cin, line) && line != "quit")
+                carryOut (line);
+
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
+
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        commands.join();
+    }
+
+    // The CLAP module's editor, through the hosting library's CLAP host.
+    int showClapEditor (const juce::File& module, std::optional<float> hostScale)
+    {
+        try
+        {
+            ClapPlugin plugin (module);
+            ClapEditorView view (plugin, hostScale);
+            EditorWindow window (view);
+            view.attach();
+            std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
+
+            answerCommands ([&view] (const std::string& line) {
+                for (const auto askFirst : { true, false })
+                    if (line.rfind (askFirst ? "resize " : "set-size ", 0) == 0)
+                        resize (
+                            view, [&view, askFirst] (int width, int height) { view.offerSize (width, height, askFirst); }, line);
+            });
+
+            window.clearContentComponent();
+            std::cout << "end" << std::endl;
+            return 0;
+        }
+        catch (const HostingError& error)
+        {
+            std::cerr << error.what() << "\n";
+            return 1;
+        }
+    }
+
     void printLayout()
     {
         const auto print = [] (const char* kind, int index, const ArtworkSlots::Slot& slot) {
@@ -198,6 +265,10 @@ int main (int argc, char* argv[])
 
     juce::String error;
     const auto* pluginPath = argv[argc - 1];
+
+    if (juce::String (pluginPath).endsWithIgnoreCase (".clap"))
+        return showClapEditor (juce::File (juce::String::fromUTF8 (pluginPath)), hostScale);
+
     auto plugin = loadPlugin (juce::String::fromUTF8 (pluginPath), error);
 
     if (plugin == nullptr)
@@ -226,25 +297,18 @@ int main (int argc, char* argv[])
         EditorWindow window (*editor);
         std::cout << "window " << (juce::pointer_sized_uint) window.getPeer()->getNativeHandle() << std::endl;
 
-        // Commands arrive on stdin; they are carried out on the message thread.
-        std::thread commands ([&plugin, &events, &audio] {
-            std::string line;
-
-            while (std::getline (std::cin, line) && line != "quit")
-            {
-                if (line == "report")
-                    juce::MessageManager::callAsync ([&plugin] { report (*plugin); });
-                else if (line == "events")
-                    juce::MessageManager::callAsync ([&events] { events.printAndForget(); });
-                else if (line == "automate")
-                    audio.automating = true;
-            }
-
-            juce::MessageManager::getInstance()->stopDispatchLoop();
+        auto& shown = *editor;
+        answerCommands ([&plugin, &events, &audio, &shown] (const std::string& line) {
+            if (line == "report")
+                juce::MessageManager::callAsync ([&plugin] { report (*plugin); });
+            else if (line == "events")
+                juce::MessageManager::callAsync ([&events] { events.printAndForget(); });
+            else if (line == "automate")
+                audio.automating = true;
+            else if (line.rfind ("resize ", 0) == 0)
+                resize (
+                    shown, [&shown] (int width, int height) { shown.setSize (width, height); }, line);
         });
-
-        juce::MessageManager::getInstance()->runDispatchLoop();
-        commands.join();
 
         window.clearContentComponent();
         editor.reset();

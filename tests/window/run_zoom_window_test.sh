@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Opens the built plug-in's editor in a real window at each zoom, as the user's choice, a
-# host's scale, the desktop's settings and a small screen ask for it, and checks that each
-# screenshot is the 1x one enlarged exactly, and that the pointer still lands on the
-# controls. The screenshots are kept in <output dir>.
+# host's scale, a host's resizing, the desktop's settings and a small screen ask for it, and
+# checks that each screenshot is the 1x one enlarged exactly, and that the pointer still
+# lands on the controls. The screenshots are kept in <output dir>.
 #
-# usage: run_zoom_window_test.sh <host> <Krellform.vst3 or Krellform.so> <output dir>
+# usage: run_zoom_window_test.sh <host> <Krellform.vst3, Krellform.so or Krellform.clap> <output dir>
 set -euo pipefail
 
 host="$1" plugin="$2" out="$3"
@@ -64,6 +64,27 @@ size_is()
     [ "$size" = "$1" ] || fail "$(basename "$screenshot" .png): the window is $size, not $1"
 }
 
+# Resizes the editor as a user dragging the host's window does, to <width>x<height>, and
+# checks that it took the whole zoom given, that the window is that size and that its
+# picture is the 1x one enlarged; the screenshot is kept as resized-<width>x<height>.png.
+# The host's command is resize unless given.
+resize_to()
+{
+    local offered="$1" zoom="$2" command="${3:-resize}" word width height size=""
+    echo "$command ${offered/x/ }" >&"${HOST[1]}"
+    read -r -t 10 word width height <&"${HOST[0]}" && [ "$word" = size ] || fail "offered $offered: the host did not answer"
+    [ "${width}x${height}" = "$((230 * zoom))x$((328 * zoom))" ] \
+        || fail "offered $offered: the editor took ${width}x${height}, not ${zoom}x"
+    screenshot="$out/resized-$offered.png"
+    window_has_size()
+    {
+        size="$(xwd -silent -id "$window" 2>/dev/null | convert xwd:- -format %wx%h info: 2>/dev/null)" || return 1
+        [ "$size" = "${width}x${height}" ]
+    }
+    eventually window_has_size || fail "offered $offered: the window is $size, not ${width}x${height}"
+    enlarges_exactly "$zoom"
+}
+
 # Every pixel against the 1x screenshot enlarged; the 1x window's last column, which the
 # framework's renderer softens, is left out in its copies. Screenshots are taken again
 # while the window may still be drawing.
@@ -97,28 +118,33 @@ for zoom in 2 3 4; do
     close_editor
 done
 
-# At 3x the pointer lands on the 12 dB cell through the zoom.
-choose_zoom 3
-open_editor 3x-click 3
-read -r cell_x cell_y cell_w cell_h <<< "$cell_2"
-xdotool mousemove --window "$window" $((3 * (cell_x + cell_w / 2))) $((3 * (cell_y + cell_h / 2))) click 1
-xdotool mousemove 1900 1400
-mode_is_12dB()
-{
-    local word name value result=""
-    echo report >&"${HOST[1]}"
-    while read -r -t 5 word name value <&"${HOST[0]}"; do
-        [ "$word" = end ] && break
-        [ "$name" = FilterMode ] && result="$value"
-    done
-    [ "$result" = 1 ]
-}
-eventually mode_is_12dB || fail "a click on the 12 dB cell at 3x did not select it"
-close_editor
+# At 3x the pointer lands on the 12 dB cell through the zoom (the CLAP host has no report).
+if [[ "$plugin" != *.clap ]]; then
+    choose_zoom 3
+    open_editor 3x-click 3
+    read -r cell_x cell_y cell_w cell_h <<< "$cell_2"
+    xdotool mousemove --window "$window" $((3 * (cell_x + cell_w / 2))) $((3 * (cell_y + cell_h / 2))) click 1
+    xdotool mousemove 1900 1400
+    mode_is_12dB()
+    {
+        local word name value result=""
+        echo report >&"${HOST[1]}"
+        while read -r -t 5 word name value <&"${HOST[0]}"; do
+            [ "$word" = end ] && break
+            [ "$name" = FilterMode ] && result="$value"
+        done
+        [ "$result" = 1 ]
+    }
+    eventually mode_is_12dB || fail "a click on the 12 dB cell at 3x did not select it"
+    close_editor
+fi
 
 # What the screen asks for, while the user has chosen nothing.
 forget_zoom
-if [[ "$plugin" == *.vst3 ]]; then
+# The framework's VST2 hosting neither sets a scale nor resizes the editor.
+resizable_by_host=false
+[[ "$plugin" == *.so ]] || resizable_by_host=true
+if $resizable_by_host; then
     open_editor host-scale-1.5 2 --scale 1.5
     size_is 460x656
     enlarges_exactly 2
@@ -141,11 +167,40 @@ enlarges_exactly 3
 close_editor
 xprop -root -remove RESOURCE_MANAGER
 
-# A screen too small for the choice gets the largest zoom that fits it.
+# A host resizing the window gets the whole multiple nearest to the size it offers, by the
+# side offered less, from 1x to what fits the screen (2.5x is taken up); the zoom follows.
+# The framework's VST3 hosting sizes its window to the offer before it asks the view, and
+# a window that shrinks and grows back around an editor that stays the same size misses
+# part of its repaint now and then on this X server: each offer at the same zoom is larger.
+if $resizable_by_host; then
+    open_editor host-resize 1
+    while read -r offered zoom; do
+        resize_to "$offered" "$zoom"
+    done <<'EOF'
+460x656 2
+300x428 1
+575x820 3
+760x1080 3
+1000x1400 4
+690x984 3
+2000x3000 4
+700x400 1
+EOF
+    # A CLAP host that sets a size without asking first is asked for the size the editor took.
+    [[ "$plugin" != *.clap ]] || resize_to 600x860 3 set-size
+    close_editor
+fi
+
+# A screen too small for the choice gets the largest zoom that fits it, and so does a host
+# that offers more.
 start_private_desktop -screen 0 1024x768x24
 choose_zoom 4
 open_editor small-screen 2
 size_is 460x656
+if $resizable_by_host; then
+    resize_to 920x1312 2
+    resize_to 300x428 1
+fi
 close_editor
 
 echo "zoom window test passed; screenshots in $out"
