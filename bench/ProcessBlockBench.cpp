@@ -314,9 +314,9 @@ namespace
 
         for (auto _ : state)
             for (int i = 0; i < additionsPerPass / 8; ++i)
-                asm volatile ("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
-                              "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0"
-                              : "+r"(sum));
+                asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+                             "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0"
+                             : "+r"(sum));
 
         benchmark::DoNotOptimize (sum);
         state.counters["time_per_cycle"] = benchmark::Counter (additionsPerPass, benchmark::Counter::kIsIterationInvariantRate

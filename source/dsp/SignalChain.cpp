@@ -611,6 +611,104 @@ namespace
             store (driven + i, drive (load<Vector> (in + i)));
         });
     }
+
+    // The filters a span's wet path runs and carries on, and where its arctangent saturates.
+    struct WetPath
+    {
+        SignalChain::Biquad& highPass;
+        SignalChain::Biquad& lowPass;
+        ExactArctangent::Saturation saturation;
+    };
+
+    // High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
+    // low-pass, chunk by chunk: the four recursions step together in one four-lane vector,
+    // the low-pass over the chunk the rest of the path finished last. Each sample sees the
+    // same arithmetic in the same order as in one loop; only independent samples are reordered.
+    template <bool stereo, bool legacy, class Arctangent>
+    KRELLFORM_STAGE void runWetPathIn (const WetPath& path, float* left, float* right, int numSamples,
+                                       const SignalChain::Settings& settings) noexcept
+    {
+        auto& highPass = path.highPass;
+        auto& lowPass = path.lowPass;
+        const auto highPassOn = settings.highPassFrequency > 0;
+
+        // A mono span runs lane 1 from silence and leaves its memories as they were.
+        const auto lanes = stereo ? FourBits { -1, -1, -1, -1 } : FourBits { -1, 0, -1, 0 };
+        const auto ofLanes = [lanes] (Lanes highPassValue, Lanes lowPassValue) {
+            return (Four) ((FourBits) __builtin_shufflevector (highPassValue, lowPassValue, 0, 1, 2, 3) & lanes);
+        };
+
+        const auto coefficients = BiquadLanes::pairOfPairs (highPass.coefficients, lowPass.coefficients);
+        BiquadLanes::Memory memory { ofLanes (highPass.v1, lowPass.v1), ofLanes (highPass.v2, lowPass.v2) };
+        // Only these are read before the chunk loop writes them: the low-pass lanes step over
+        // their inputs in the first chunk (their memories kept as they were), and a short last
+        // group is shaped whole. Clearing the rest would cost a short block more than its steps.
+        ChunkFrames frames;
+        std::memset (frames.lowPassIn, 0, sizeof (frames.lowPassIn));
+        std::memset (frames.driven, 0, sizeof (frames.driven));
+        const Stages<Arctangent> stages { Input { BufferGain (settings.inputGain) }, Drive (settings),
+                                          Shape<Arctangent> (settings, path.saturation, ~lanes),
+                                          Output { settings.mix, BufferGain (settings.outputGain) } };
+        SnapHistory history;
+
+        // The frames of the last chunk still waiting for the low-pass.
+        int waiting = 0;
+
+        for (int start = 0; start < numSamples || waiting > 0; start += chunk)
+        {
+            const auto numFrames = juce::jlimit (0, chunk, numSamples - start);
+
+            stages.input (left + start, stereo ? right + start : nullptr, frames.highPassIn, numFrames);
+
+            const auto highPassFrames = highPassOn ? numFrames : 0;
+            runRecursions<legacy, Stages<Arctangent>> (coefficients, memory, frames, highPassFrames, waiting, lanes, stages, history);
+
+            if (waiting > 0)
+                stages.output (frames.lowPassOut, left + start - chunk, stereo ? right + start - chunk : nullptr, waiting);
+
+            if (!highPassOn)
+                drivePassedThrough (frames.highPassIn, frames.driven, numFrames, stages.drive);
+
+            shapeGroups (frames, highPassFrames - highPassFrames % framesPerGroup, numFrames, stages.shape);
+            frames.lowPassReads = 1 - frames.lowPassReads;
+            waiting = numFrames;
+        }
+
+        const auto lanesWritten = stereo ? 2 : 1;
+
+        for (int lane = 0; lane < lanesWritten; ++lane)
+        {
+            highPass.v1[lane] = memory.v1[lane];
+            highPass.v2[lane] = memory.v2[lane];
+            lowPass.v1[lane] = memory.v1[2 + lane];
+            lowPass.v2[lane] = memory.v2[2 + lane];
+        }
+    }
+
+    // One copy of the wet path for each processor the arctangent has a copy for; every one
+    // gives the same bits (see ExactArctangent.h), the recursions being plain IEEE steps in all.
+    template <bool stereo, bool legacy>
+    void runWetPathBaseline (const WetPath& path, float* left, float* right, int numSamples,
+                             const SignalChain::Settings& settings) noexcept
+    {
+        runWetPathIn<stereo, legacy, BaselineArctangent> (path, left, right, numSamples, settings);
+    }
+
+#if KRELLFORM_WET_PATH_COPIES
+    template <bool stereo, bool legacy>
+    __attribute__ ((target ("avx2,fma"))) void runWetPathAvx2 (const WetPath& path, float* left, float* right, int numSamples,
+                                                               const SignalChain::Settings& settings) noexcept
+    {
+        runWetPathIn<stereo, legacy, Avx2Arctangent> (path, left, right, numSamples, settings);
+    }
+
+    template <bool stereo, bool legacy>
+    __attribute__ ((target ("avx512f"))) void runWetPathAvx512 (const WetPath& path, float* left, float* right, int numSamples,
+                                                                const SignalChain::Settings& settings) noexcept
+    {
+        runWetPathIn<stereo, legacy, Avx512Arctangent> (path, left, right, numSamples, settings);
+    }
+#endif
 }
 
 SignalChain::SignalChain()
@@ -749,107 +847,6 @@ void SignalChain::processSpan (juce::AudioBuffer<float>& buffer, int startSample
         buffer.applyGain (channel, startSample, numSamples, settings.outputGain);
         silenceNonFinite (buffer.getWritePointer (channel, startSample), numSamples);
     }
-}
-
-namespace
-{
-// The filters a span's wet path runs and carries on, and where its arctangent saturates.
-struct WetPath
-{
-    SignalChain::Biquad& highPass;
-    SignalChain::Biquad& lowPass;
-    ExactArctangent::Saturation saturation;
-};
-
-// High-pass, hard clip, arctangent soft clip in the symmetry window, asymmetric scaler and
-// low-pass, chunk by chunk: the four recursions step together in one four-lane vector,
-// the low-pass over the chunk the rest of the path finished last. Each sample sees the
-// same arithmetic in the same order as in one loop; only independent samples are reordered.
-template <bool stereo, bool legacy, class Arctangent>
-KRELLFORM_STAGE void runWetPathIn (const WetPath& path, float* left, float* right, int numSamples,
-                                   const SignalChain::Settings& settings) noexcept
-{
-    auto& highPass = path.highPass;
-    auto& lowPass = path.lowPass;
-    const auto highPassOn = settings.highPassFrequency > 0;
-
-    // A mono span runs lane 1 from silence and leaves its memories as they were.
-    const auto lanes = stereo ? FourBits { -1, -1, -1, -1 } : FourBits { -1, 0, -1, 0 };
-    const auto ofLanes = [lanes] (Lanes highPassValue, Lanes lowPassValue) {
-        return (Four) ((FourBits) __builtin_shufflevector (highPassValue, lowPassValue, 0, 1, 2, 3) & lanes);
-    };
-
-    const auto coefficients = BiquadLanes::pairOfPairs (highPass.coefficients, lowPass.coefficients);
-    BiquadLanes::Memory memory { ofLanes (highPass.v1, lowPass.v1), ofLanes (highPass.v2, lowPass.v2) };
-    // Only these are read before the chunk loop writes them: the low-pass lanes step over
-    // their inputs in the first chunk (their memories kept as they were), and a short last
-    // group is shaped whole. Clearing the rest would cost a short block more than its steps.
-    ChunkFrames frames;
-    std::memset (frames.lowPassIn, 0, sizeof (frames.lowPassIn));
-    std::memset (frames.driven, 0, sizeof (frames.driven));
-    const Stages<Arctangent> stages { Input { BufferGain (settings.inputGain) }, Drive (settings),
-                                      Shape<Arctangent> (settings, path.saturation, ~lanes),
-                                      Output { settings.mix, BufferGain (settings.outputGain) } };
-    SnapHistory history;
-
-    // The frames of the last chunk still waiting for the low-pass.
-    int waiting = 0;
-
-    for (int start = 0; start < numSamples || waiting > 0; start += chunk)
-    {
-        const auto numFrames = juce::jlimit (0, chunk, numSamples - start);
-
-        stages.input (left + start, stereo ? right + start : nullptr, frames.highPassIn, numFrames);
-
-        const auto highPassFrames = highPassOn ? numFrames : 0;
-        runRecursions<legacy, Stages<Arctangent>> (coefficients, memory, frames, highPassFrames, waiting, lanes, stages, history);
-
-        if (waiting > 0)
-            stages.output (frames.lowPassOut, left + start - chunk, stereo ? right + start - chunk : nullptr, waiting);
-
-        if (!highPassOn)
-            drivePassedThrough (frames.highPassIn, frames.driven, numFrames, stages.drive);
-
-        shapeGroups (frames, highPassFrames - highPassFrames % framesPerGroup, numFrames, stages.shape);
-        frames.lowPassReads = 1 - frames.lowPassReads;
-        waiting = numFrames;
-    }
-
-    const auto lanesWritten = stereo ? 2 : 1;
-
-    for (int lane = 0; lane < lanesWritten; ++lane)
-    {
-        highPass.v1[lane] = memory.v1[lane];
-        highPass.v2[lane] = memory.v2[lane];
-        lowPass.v1[lane] = memory.v1[2 + lane];
-        lowPass.v2[lane] = memory.v2[2 + lane];
-    }
-}
-
-// One copy of the wet path for each processor the arctangent has a copy for; every one
-// gives the same bits (see ExactArctangent.h), the recursions being plain IEEE steps in all.
-template <bool stereo, bool legacy>
-void runWetPathBaseline (const WetPath& path, float* left, float* right, int numSamples,
-                         const SignalChain::Settings& settings) noexcept
-{
-    runWetPathIn<stereo, legacy, BaselineArctangent> (path, left, right, numSamples, settings);
-}
-
-#if KRELLFORM_WET_PATH_COPIES
-template <bool stereo, bool legacy>
-__attribute__ ((target ("avx2,fma"))) void runWetPathAvx2 (const WetPath& path, float* left, float* right, int numSamples,
-                                                          const SignalChain::Settings& settings) noexcept
-{
-    runWetPathIn<stereo, legacy, Avx2Arctangent> (path, left, right, numSamples, settings);
-}
-
-template <bool stereo, bool legacy>
-__attribute__ ((target ("avx512f"))) void runWetPathAvx512 (const WetPath& path, float* left, float* right, int numSamples,
-                                                           const SignalChain::Settings& settings) noexcept
-{
-    runWetPathIn<stereo, legacy, Avx512Arctangent> (path, left, right, numSamples, settings);
-}
-#endif
 }
 
 template <bool stereo, bool legacy>

@@ -104,8 +104,7 @@ TEST (ExactArctangent, SaturationStartsAtTheLeastMagnitudeThatReachesTheBound)
     {
         float lower, upper;
     };
-    const Case cases[] = { { -1.0f, 0.0f }, { -0.625f, 0.375f }, { -0.5f, 0.5f }, { -0.25f, 0.75f }, { 0.0f, 1.0f },
-                           { 0.1f - 1.0f, 0.1f }, { -1.0e-6f, 1.0f - 1.0e-6f }, { -2.0f, 2.0f }, { -1.0f, 1.5707964f } };
+    const Case cases[] = { { -1.0f, 0.0f }, { -0.625f, 0.375f }, { -0.5f, 0.5f }, { -0.25f, 0.75f }, { 0.0f, 1.0f }, { 0.1f - 1.0f, 0.1f }, { -1.0e-6f, 1.0f - 1.0e-6f }, { -2.0f, 2.0f }, { -1.0f, 1.5707964f } };
 
     for (const auto& c : cases)
     {
@@ -113,7 +112,7 @@ TEST (ExactArctangent, SaturationStartsAtTheLeastMagnitudeThatReachesTheBound)
         const auto saturation = ExactArctangent::saturationOf (c.lower, c.upper);
 
         for (const auto& [from, sign, bound] : { std::tuple { saturation.upperFrom, 1.0f, c.upper },
-                                                std::tuple { saturation.lowerFrom, -1.0f, c.lower } })
+                                                 std::tuple { saturation.lowerFrom, -1.0f, c.lower } })
         {
             ASSERT_GE (from, smallestNormal);
             ASSERT_LE (from, beyondInfinity);
