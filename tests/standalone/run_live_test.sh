@@ -11,8 +11,10 @@
 #                         has the icon and the menu entry's class; without JACK's library
 #                         the application still starts, on ALSA
 #   devices               which device a start takes (JACK whenever its server runs and
-#                         the settings name no other), and with none, a line in the window
-#                         and on standard error until JACK's server starts
+#                         the settings name no other, as in_1, in_2, out_1 and out_2 on the
+#                         first two of however many ports the hardware has), and with none,
+#                         a line in the window and on standard error until JACK's server
+#                         starts
 #   kept-sound            a --state file that cannot be read stops the start (exit 2) and
 #                         leaves the kept sound as it was
 #   settings-file         the settings behind a link, private, with a newer version's
@@ -54,11 +56,13 @@ export XDG_CONFIG_HOME="$HOME/.config"
 mkdir -p "$HOME"
 
 server_pid=""
+# RATE PERIOD [PORTS]: the hardware's capture and playback ports, two unless told.
 start_jack()
 {
-    local rate="$1" period="$2"
+    local rate="$1" period="$2" ports="${3:-2}"
     # The dummy backend's clock waits its own time between cycles: one period.
-    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" -w $((period * 1000000 / rate)) -C 2 -P 2 \
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" -w $((period * 1000000 / rate)) \
+        -C "$ports" -P "$ports" \
         > "$work/jackd.log" 2>&1 &
     server_pid=$!
     pids+=("$server_pid")
@@ -270,9 +274,11 @@ window)
     echo "window test passed; screenshot: $screenshot"
     ;;
 devices)
-    # case | settings | JACK's server | ALSA's configuration | what the start says
+    # case | settings | JACK's server (its hardware's ports) | ALSA's configuration | what the start says
     # The bridge ALSA offers to JACK must not take the place of JACK itself.
     while IFS='|' read -r name settings server alsa expected; do
+        ports="${server#runs }"
+        [ "$ports" != "$server" ] || ports=2
         rm -f "$work/settings" "$HOME/.asoundrc"
         unset ALSA_CONFIG_PATH
         case "$settings" in
@@ -284,7 +290,7 @@ devices)
         device) alsa_lists_a_device ;;
         nothing) : > "$work/no-alsa.conf"; export ALSA_CONFIG_PATH="$work/no-alsa.conf" ;;
         esac
-        [ "$server" = none ] || start_jack 48000 256
+        [ "$server" = none ] || start_jack 48000 256 "$ports"
         launch_app
         said() { app_said "$expected"; }
         eventually said || fail "$name: the start did not say \"$expected\": $(cat "$work/app.log")"
@@ -292,7 +298,12 @@ devices)
         case "$expected" in
         "playing through JACK"*)
             on_jack || fail "$name: not JACK's client Krellform: $(jack_lsp)"
-            [ "$(jack_lsp | grep -c '^Krellform:\(in\|out\)_[12]$')" = 4 ] || fail "$name: not the ports in_1, in_2, out_1, out_2: $(jack_lsp)"
+            # Stereo, whatever the hardware has, and on its first two ports.
+            [ "$(jack_lsp | grep '^Krellform:' | tr '\n' ' ')" = "Krellform:in_1 Krellform:in_2 Krellform:out_1 Krellform:out_2 " ] \
+                || fail "$name: not the ports in_1, in_2, out_1, out_2: $(jack_lsp)"
+            default_connections() { [ "$(jack_lsp -c | awk '/^[^ ]/ { port = $1 } /^ / && port ~ /^Krellform:/ { printf "%s-%s ", port, $1 }')" = \
+                "Krellform:in_1-system:capture_1 Krellform:in_2-system:capture_2 Krellform:out_1-system:playback_1 Krellform:out_2-system:playback_2 " ]; }
+            eventually default_connections || fail "$name: not connected to the first two ports: $(jack_lsp -c)"
             ! problem_shown || fail "$name: the window says there is no sound while JACK plays"
             ;;
         "playing through"*)
@@ -318,6 +329,9 @@ devices)
         echo "$name: $(grep -m1 -F "krellform: " "$work/app.log")"
     done <<'CASES'
 first start with a server|none|runs|device|playing through JACK's device "system"
+four ports of hardware|none|runs 4|device|playing through JACK's device "system"
+eight ports of hardware|none|runs 8|device|playing through JACK's device "system"
+JACK named, eight ports of hardware|jack|runs 8|device|playing through JACK's device "system"
 first start without one|none|none|device|playing through ALSA's device "Silent test output"
 ALSA named, a server runs|alsa|runs|device|playing through ALSA's device "Silent test output"
 no device at all|none|none|nothing|no sound: no JACK server is running; ALSA lists no device. Start JACK (Krellform connects as soon as it runs) or pick a device under Audio...
