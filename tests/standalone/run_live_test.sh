@@ -32,7 +32,8 @@
 #                         Krellform's inputs are connected: opened before or after the
 #                         server starts, with and without a window manager, unticked and
 #                         ticked again (and so kept over a restart), connected elsewhere,
-#                         and after the server returns
+#                         and after the server returns; JACK picked in it while ALSA plays
+#                         and no server runs is taken, and told, once the server starts
 #
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
@@ -285,6 +286,9 @@ devices)
         jack) write_settings 48000 256 ;;
         alsa) printf '<KRELLFORM_STANDALONE><DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Silent test output"/></KRELLFORM_STANDALONE>\n' \
             > "$work/settings" ;;
+        # As kept after JACK was picked under Audio... while no server ran.
+        jack-unnamed) printf '<KRELLFORM_STANDALONE><DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/></KRELLFORM_STANDALONE>\n' \
+            > "$work/settings" ;;
         esac
         case "$alsa" in
         device) alsa_lists_a_device ;;
@@ -309,6 +313,13 @@ devices)
         "playing through"*)
             ! jack_lsp 2>/dev/null | grep -q '^Krellform' || fail "$name: on JACK as well: $(jack_lsp)"
             ! problem_shown || fail "$name: the window says there is no sound while it plays"
+            # A fallback from the JACK named: JACK once its server runs, and it says so.
+            if [ "$settings" = jack ]; then
+                start_jack 48000 256
+                eventually on_jack || fail "$name: did not move to JACK once the server ran: $(cat "$work/app.log")"
+                moved() { app_said "playing through JACK's device \"system\""; }
+                eventually moved || fail "$name: did not say it plays through JACK: $(cat "$work/app.log")"
+            fi
             ;;
         "no sound"*)
             eventually problem_shown || fail "$name: the window does not say there is no sound"
@@ -336,6 +347,9 @@ first start without one|none|none|device|playing through ALSA's device "Silent t
 ALSA named, a server runs|alsa|runs|device|playing through ALSA's device "Silent test output"
 no device at all|none|none|nothing|no sound: no JACK server is running; ALSA lists no device. Start JACK (Krellform connects as soon as it runs) or pick a device under Audio...
 JACK named, no server|jack|none|nothing|no sound: no JACK server is running
+JACK named, no server, ALSA lists one|jack|none|device|playing through ALSA's device "Silent test output"
+JACK picked with no server, a server runs|jack-unnamed|runs|device|playing through JACK's device "system"
+JACK picked with no server, none runs|jack-unnamed|none|device|no sound: no JACK server is running
 CASES
     ;;
 kept-sound)
@@ -538,25 +552,51 @@ audio-dialog)
         eventually dialog_window > /dev/null || fail "$name: the Audio... dialog did not open"
     }
     click_pair() { xdotool mousemove --window "$(dialog_window)" 190 129 click 1; }
-    # No device but JACK's, so that the dialog opened before the server has none.
+    # The device type's list, and JACK in it (the second type) once it is open.
+    pick_jack()
+    {
+        xdotool mousemove --window "$(dialog_window)" 320 27 click 1
+        sleep 0.5
+        xdotool mousemove --window "$(dialog_window)" 220 74 click 1
+    }
     : > "$work/no-alsa.conf"
-    export ALSA_CONFIG_PATH="$work/no-alsa.conf"
-    # case | window manager | the server starts | then, in turn
-    while IFS='|' read -r name manager server steps; do
+    # case | window manager | ALSA | the server starts (before or after the dialog opens,
+    # or at a step) | then, in turn
+    while IFS='|' read -r name manager alsa server steps; do
         manager_pid=""
         [ "$manager" = none ] || { start_window_manager; manager_pid=$!; }
-        rm -f "$work/settings"
-        [ "$server" = after ] || start_jack 48000 256
+        rm -f "$work/settings" "$HOME/.asoundrc"
+        # With no device but JACK's, the dialog opened before the server has none.
+        case "$alsa" in
+        device) unset ALSA_CONFIG_PATH; alsa_lists_a_device ;;
+        nothing) export ALSA_CONFIG_PATH="$work/no-alsa.conf" ;;
+        esac
+        [ "$server" != before ] || start_jack 48000 256
         launch_app
         open_dialog
-        [ "$server" = before ] || start_jack 48000 256
-        eventually on_jack || fail "$name: not on JACK: $(cat "$work/app.log")"
+        [ "$server" != after ] || start_jack 48000 256
+        [ "$server" = step ] || eventually on_jack || fail "$name: not on JACK: $(cat "$work/app.log")"
         for step in $steps; do
             case "$step" in
             ticked) eventually ticked && inputs_connected || fail "$name: the pair is not ticked while the inputs are connected: $(pair_box) $(jack_lsp -c)" ;;
             unticked) eventually unticked && ! inputs_connected || fail "$name: the pair is not unticked while the inputs are free: $(pair_box) $(jack_lsp -c)" ;;
             click) click_pair ;;
             connect) jack_connect system:capture_1 Krellform:in_1 ;;
+            pick-jack)
+                pick_jack
+                no_server() { app_said "no sound: no JACK server is running"; }
+                eventually no_server || fail "$name: picking JACK with no server was not told: $(cat "$work/app.log")"
+                ;;
+            server-starts)
+                start_jack 48000 256
+                eventually on_jack || fail "$name: did not connect once the server ran: $(cat "$work/app.log")"
+                plays() { app_said "playing through JACK's device \"system\""; }
+                eventually plays || fail "$name: did not say it plays through JACK: $(cat "$work/app.log")"
+                ;;
+            line-gone)
+                xdotool key Escape
+                eventually problem_gone || fail "$name: the window still says there is no sound: $(cat "$work/app.log")"
+                ;;
             server-returns)
                 stop_jack
                 lost() { app_said "no sound: the JACK server stopped"; }
@@ -578,12 +618,13 @@ audio-dialog)
         [ -z "$manager_pid" ] || { kill "$manager_pid"; wait "$manager_pid" 2>/dev/null || true; }
         echo "$name: $steps"
     done <<'CASES'
-opened while JACK plays|none|before|ticked
-opened before the server starts|none|after|ticked
-the same under a window manager|openbox|after|ticked
-the server returns while it is open|none|before|ticked server-returns ticked
-unticked and ticked again, each kept|none|before|ticked click unticked restart unticked click ticked restart ticked
-connected elsewhere once unticked|none|before|click unticked connect ticked
+opened while JACK plays|none|nothing|before|ticked
+opened before the server starts|none|nothing|after|ticked
+the same under a window manager|openbox|nothing|after|ticked
+the server returns while it is open|none|nothing|before|ticked server-returns ticked
+unticked and ticked again, each kept|none|nothing|before|ticked click unticked restart unticked click ticked restart ticked
+connected elsewhere once unticked|none|nothing|before|click unticked connect ticked
+JACK picked while ALSA plays, then the server starts|none|device|step|pick-jack server-starts ticked line-gone restart ticked
 CASES
     ;;
 *)
