@@ -27,7 +27,8 @@
 #                         its dialogs closes
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
 #                         and the application comes back with the same ports and the
-#                         connections a user made, playing bit for bit as before
+#                         connections a user made, playing bit for bit as before; a port
+#                         whose kept peer does not come back keeps the device's connection
 #   audio-dialog          the Audio... dialog's input pair is ticked exactly while
 #                         Krellform's inputs are connected: opened before or after the
 #                         server starts, with and without a window manager, unticked and
@@ -523,6 +524,24 @@ server-returns)
             || fail "SIG$signal: after the server came back the output differs from krellform-render's"
         echo "SIG$signal: back with the server, bit for bit krellform-render's"
     done
+    # A kept peer that does not come back with the server (a client not started again):
+    # the input it fed keeps the device's connection, here the one the user had before.
+    user_connections
+    jack_metro -n metro -b 120 > /dev/null 2>&1 &
+    metro_pid=$!
+    pids+=("$metro_pid")
+    metro_ready() { jack_lsp 2>/dev/null | grep -q '^metro:120_bpm$'; }
+    eventually metro_ready || fail "jack_metro did not start"
+    jack_disconnect system:capture_1 Krellform:in_1
+    jack_connect metro:120_bpm Krellform:in_1
+    sleep 1
+    stop_jack
+    kill "$metro_pid" 2>/dev/null || true
+    eventually lost || fail "a peer gone: the loss was not told: $(cat "$work/app.log")"
+    start_jack 48000 256
+    eventually on_jack || fail "a peer gone: did not come back with the server: $(cat "$work/app.log")"
+    eventually same_connections || fail "a peer gone: other connections: $(connections)"
+    echo "a kept peer gone: its input connected as the device connects it"
     stop_app
     stop_jack
     ;;
