@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 // The hard clip, the arctangent in its symmetry window and the asymmetric scaler as one
@@ -12,7 +13,7 @@
 //
 // The stages fold into one curve because the arctangent rises monotonically: clipping
 // its input at +-1 and its output at the window's edges is one clip of the input, at
-// the nearer of the two. The arctangent is this plug-in's own polynomial, exact to 6e-6
+// the nearer of the two. The arctangent is this plug-in's own polynomial, exact to 8e-5
 // over the window's widest reach, whose antiderivative is a polynomial too.
 class AntiderivativeShaper
 {
@@ -45,13 +46,16 @@ public:
         bool arctangent = false;
     };
 
-    using Kernel = void (const Shape& shape, double* t, double* integral, float* samples, int numSamples) noexcept;
+    using Kernel = bool (const Shape& shape, float* t, float* samples, int numSamples) noexcept;
 
 private:
     Shape shape;
-    // The last input's t and antiderivative, then this block's.
-    std::vector<double> t, integral;
-    double lastInput = 0.0;
-    Kernel* kernel = nullptr;
+    // The last input's t, then this block's.
+    std::vector<float> t;
+    float lastInput = 0.0f;
+    // The long way for every vector, and the one with the shortcut for vectors on a flat
+    // part, taken while the last block's vectors mostly were.
+    std::array<Kernel*, 2> kernels {};
+    bool shortcut = true;
     bool avx2 = false;
 };

@@ -3,6 +3,7 @@
 #include "SeriesMaths.h"
 
 #include <cmath>
+#include <cstring>
 
 std::vector<float> HalfRateStages::lowPass (int numTaps, double cutoff, double kaiserBeta)
 {
@@ -47,34 +48,94 @@ std::vector<float> HalfRateStages::everySecondTap (const std::vector<float>& tap
     return phase;
 }
 
+namespace
+{
+    // Four lanes: the width whose shuffles are single instructions on every processor.
+    using Four = float __attribute__ ((vector_size (16)));
+
+    __attribute__ ((always_inline)) inline Four loadFour (const float* samples) noexcept
+    {
+        Four x;
+        std::memcpy (&x, samples, sizeof (x));
+        return x;
+    }
+
+    __attribute__ ((always_inline)) inline void storeFour (float* samples, Four x) noexcept
+    {
+        std::memcpy (samples, &x, sizeof (x));
+    }
+
+    // out[2i] = first[i], out[2i + 1] = second[i].
+    void interleave (const float* first, const float* second, float* out, int numSamples) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto a = loadFour (first + i), b = loadFour (second + i);
+            storeFour (out + 2 * i, __builtin_shufflevector (a, b, 0, 4, 1, 5));
+            storeFour (out + 2 * i + 4, __builtin_shufflevector (a, b, 2, 6, 3, 7));
+        }
+
+        for (; i < numSamples; ++i)
+        {
+            out[2 * i] = first[i];
+            out[2 * i + 1] = second[i];
+        }
+    }
+
+    // out[i] += in[i] * gain.
+    void addTimes (const float* in, float gain, float* out, int numSamples) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+            storeFour (out + i, loadFour (out + i) + loadFour (in + i) * gain);
+
+        for (; i < numSamples; ++i)
+            out[i] += in[i] * gain;
+    }
+
+    // The reverse: in[2i] to first[i], in[2i + 1] to second[i].
+    void deinterleave (const float* in, float* first, float* second, int numSamples) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto a = loadFour (in + 2 * i), b = loadFour (in + 2 * i + 4);
+            storeFour (first + i, __builtin_shufflevector (a, b, 0, 2, 4, 6));
+            storeFour (second + i, __builtin_shufflevector (a, b, 1, 3, 5, 7));
+        }
+
+        for (; i < numSamples; ++i)
+        {
+            first[i] = in[2 * i];
+            second[i] = in[2 * i + 1];
+        }
+    }
+}
+
 // out[2n] takes the even taps over in[n - k], out[2n + 1] the odd ones: the centre, 1 at
-// k = (length - 3) / 4 once doubled.
+// k = (length - 3) / 4 once doubled, which is the input that long ago.
 void Interpolator::prepare (const std::vector<float>& halfBandTaps, int maxInputSize)
 {
     evenPhase.prepare (HalfRateStages::everySecondTap (halfBandTaps, 0, 2.0f), maxInputSize);
-    oddPhase.prepare ((int) (halfBandTaps.size() - 3) / 4, maxInputSize);
-    odd.assign ((std::size_t) maxInputSize, 0.0f);
+    centreDelay = (int) (halfBandTaps.size() - 3) / 4;
+    even.assign ((std::size_t) maxInputSize, 0.0f);
 }
 
 void Interpolator::reset() noexcept
 {
     evenPhase.reset();
-    oddPhase.reset();
 }
 
 void Interpolator::process (const float* in, float* out, int numSamples) noexcept
 {
-    // The even outputs go into the second half of out first, each read before the
-    // interleaving below reaches it.
-    auto* even = out + numSamples;
-    evenPhase.process (in, even, numSamples);
-    oddPhase.process (in, odd.data(), numSamples, 1.0f);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        out[2 * i] = even[i];
-        out[2 * i + 1] = odd[(std::size_t) i];
-    }
+    std::memcpy (evenPhase.block(), in, (std::size_t) numSamples * sizeof (float));
+    evenPhase.filter (even.data(), numSamples);
+    interleave (even.data(), evenPhase.delayed (centreDelay), out, numSamples);
+    evenPhase.advance (numSamples);
 }
 
 // y[n] = sum of h[2k] * in[2(n - k)] + sum of h[2k + 1] * in[2(n - k) - 1]: the odd phase
@@ -86,7 +147,7 @@ void Decimator::prepare (const std::vector<float>& lowPassTaps, int maxOutputSiz
     evenPhase.prepare (HalfRateStages::everySecondTap (lowPassTaps, 0, 1.0f), maxOutputSize);
     oddPhase.prepare (oddTaps, maxOutputSize);
     halfBand = false;
-    prepareBuffers (maxOutputSize);
+    odd.assign ((std::size_t) maxOutputSize, 0.0f);
 }
 
 void Decimator::prepareHalfBand (const std::vector<float>& halfBandTaps, int maxOutputSize)
@@ -94,12 +155,6 @@ void Decimator::prepareHalfBand (const std::vector<float>& halfBandTaps, int max
     evenPhase.prepare (HalfRateStages::everySecondTap (halfBandTaps, 0, 1.0f), maxOutputSize);
     oddCentre.prepare ((int) (halfBandTaps.size() - 3) / 4 + 1, maxOutputSize);
     halfBand = true;
-    prepareBuffers (maxOutputSize);
-}
-
-void Decimator::prepareBuffers (int maxOutputSize)
-{
-    even.assign ((std::size_t) maxOutputSize, 0.0f);
     odd.assign ((std::size_t) maxOutputSize, 0.0f);
 }
 
@@ -112,19 +167,20 @@ void Decimator::reset() noexcept
 
 void Decimator::process (const float* in, float* out, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        even[(std::size_t) i] = in[2 * i];
-        odd[(std::size_t) i] = in[2 * i + 1];
-    }
-
-    evenPhase.process (even.data(), even.data(), numSamples);
+    auto* oddIn = halfBand ? oddCentre.block() : oddPhase.block();
+    deinterleave (in, evenPhase.block(), oddIn, numSamples);
+    evenPhase.filter (out, numSamples);
+    evenPhase.advance (numSamples);
 
     if (halfBand)
-        oddCentre.process (odd.data(), odd.data(), numSamples, 0.5f);
+    {
+        addTimes (oddCentre.start(), 0.5f, out, numSamples);
+        oddCentre.advance (numSamples);
+    }
     else
-        oddPhase.process (odd.data(), odd.data(), numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = even[(std::size_t) i] + odd[(std::size_t) i];
+    {
+        oddPhase.filter (odd.data(), numSamples);
+        oddPhase.advance (numSamples);
+        addTimes (odd.data(), 1.0f, out, numSamples);
+    }
 }

@@ -31,8 +31,8 @@ public:
 
 private:
     StreamFir evenPhase;
-    StreamDelay oddPhase;
-    std::vector<float> odd;
+    int centreDelay = 0;
+    std::vector<float> even;
 };
 
 // The rate halved: the low-pass, then every second sample. With a half-band filter the
@@ -48,10 +48,9 @@ public:
     void process (const float* in, float* out, int numSamples) noexcept;
 
 private:
-    void prepareBuffers (int maxOutputSize);
-
     StreamFir evenPhase, oddPhase;
-    StreamDelay oddCentre;
+    // With a half-band filter, the odd samples since the centre tap's delay.
+    StreamWindow oddCentre;
     bool halfBand = false;
-    std::vector<float> even, odd;
+    std::vector<float> odd;
 };

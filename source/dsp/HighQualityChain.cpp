@@ -10,17 +10,38 @@ namespace
     // Larger wet samples are held here, where no stable tone filter can overflow a float.
     constexpr float wetLimit = 1.0e9f;
 
-    void keepFiniteAndBounded (float* samples, int numSamples, float limit) noexcept
+    // Four lanes, the width every processor has; the same arithmetic on a lane as on a float.
+    using Four = float __attribute__ ((vector_size (16)));
+
+    template <typename Value>
+    Value finiteOrZero (Value x) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-limit, limit, samples[i]) : 0.0f;
+        // x - x is 0 exactly when x is finite: infinities and NaNs give NaN.
+        return x - x == Value {} ? x : Value {};
+    }
+
+    // samples[i] = rule (samples[i], other[i]), four at a time.
+    template <typename Rule>
+    void combine (float* samples, const float* other, int numSamples, Rule rule) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            Four x, y;
+            std::memcpy (&x, samples + i, sizeof (x));
+            std::memcpy (&y, other + i, sizeof (y));
+            x = rule (x, y);
+            std::memcpy (samples + i, &x, sizeof (x));
+        }
+
+        for (; i < numSamples; ++i)
+            samples[i] = rule (samples[i], other[i]);
     }
 
     void silenceNonFinite (float* samples, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            if (!std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+        combine (samples, samples, numSamples, [] (auto x, auto) { return finiteOrZero (x); });
     }
 }
 
@@ -36,29 +57,40 @@ void HighQualityChain::runBoth (Biquad Channel::*filter, Channel& left, Channel*
     const auto step = [] (Biquad& f, float& sample) {
         const auto [b0, b1, b2, a1, a2] = f.coefficients;
         const auto in = (double) sample;
-        const auto out = b0 * in + f.v1;
-        f.v1 = b1 * in - a1 * out + f.v2;
-        f.v2 = b2 * in - a2 * out;
+        // All but the last output's term first: the recursion waits on one multiply and
+        // one subtraction a sample.
+        const auto rest = b0 * in + b1 * f.x1 + b2 * f.x2 - a2 * f.y2;
+        const auto out = rest - a1 * f.y1;
+        f.x2 = f.x1;
+        f.x1 = in;
+        f.y2 = f.y1;
+        f.y1 = out;
         sample = (float) out;
     };
 
-    auto& l = left.*filter;
+    // Copies, which the loop keeps in registers: the two channels' sections could be one
+    // object as far as the compiler knows.
+    auto l = left.*filter;
 
     if (right == nullptr)
     {
         for (int i = 0; i < numSamples; ++i)
             step (l, leftSamples[i]);
 
+        left.*filter = l;
         return;
     }
 
-    auto& r = right->*filter;
+    auto r = right->*filter;
 
     for (int i = 0; i < numSamples; ++i)
     {
         step (l, leftSamples[i]);
         step (r, rightSamples[i]);
     }
+
+    left.*filter = l;
+    right->*filter = r;
 }
 
 void HighQualityChain::prepare (int samplesPerBlock, int numInputChannels, int numOutputChannels)
@@ -79,8 +111,8 @@ void HighQualityChain::reset() noexcept
 {
     for (auto& channel : channels)
     {
-        channel.highPass.v1 = channel.highPass.v2 = 0.0;
-        channel.lowPass.v1 = channel.lowPass.v2 = 0.0;
+        channel.highPass.clear();
+        channel.lowPass.clear();
         channel.shaper.reset();
         std::fill (channel.dry.begin(), channel.dry.end(), 0.0f);
     }
@@ -121,7 +153,10 @@ void HighQualityChain::process (juce::AudioBuffer<float>& buffer, int numInputCh
         // A new design starts from silence: one mode's memories mean nothing to another.
         if (designedFor.has_value() && std::get<3> (*designedFor) != settings.filterMode)
             for (auto& channel : channels)
-                channel.highPass.v1 = channel.highPass.v2 = channel.lowPass.v1 = channel.lowPass.v2 = 0.0;
+            {
+                channel.highPass.clear();
+                channel.lowPass.clear();
+            }
 
         design (settings);
         designedFor = inputs;
@@ -149,11 +184,15 @@ void HighQualityChain::processSpan (juce::AudioBuffer<float>& buffer, int startS
 
             silenceNonFinite (samples, numSamples);
             std::memcpy (channel.dry.data() + latencySamples, samples, (std::size_t) numSamples * sizeof (float));
+            std::memcpy (wet, samples, (std::size_t) numSamples * sizeof (float));
 
-            for (int i = 0; i < numSamples; ++i)
-                wet[i] = samples[i] * settings.inputGain;
-
-            keepFiniteAndBounded (wet, numSamples, wetLimit);
+            combine (wet, wet, numSamples, [gain = settings.inputGain] (auto x, auto) {
+                using Value = decltype (x);
+                const auto limit = Value {} + wetLimit;
+                x = finiteOrZero (x * gain);
+                x = x < -limit ? -limit : x;
+                return x > limit ? limit : x;
+            });
         }
 
         auto* right = numLanes == 2 ? &channels[1] : nullptr;
@@ -177,8 +216,10 @@ void HighQualityChain::processSpan (juce::AudioBuffer<float>& buffer, int startS
         // The dry signal as it was latencySamples ago, to meet the wet one.
         const auto* dry = channel.dry.data();
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = dry[i] + (wet[i] - dry[i]) * settings.mix;
+        std::memcpy (samples, wet, (std::size_t) numSamples * sizeof (float));
+        combine (samples, dry, numSamples, [mix = settings.mix] (auto wetSample, auto drySample) {
+            return drySample + (wetSample - drySample) * mix;
+        });
 
         std::memmove (channel.dry.data(), channel.dry.data() + numSamples, (std::size_t) latencySamples * sizeof (float));
     }

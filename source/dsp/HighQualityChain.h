@@ -31,13 +31,18 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numInputChannels, const SignalChain::Settings& settings) noexcept;
 
 private:
-    // One second-order section in transposed direct form II, for one channel, in double
+    // One second-order section in direct form I, for one channel, in double
     // precision: at 20 Hz its poles sit so close to 1 that a float recursion's rounding,
     // amplified by up to 115 dB below the cutoff, comes out as a rumble the clips spread.
     struct Biquad
     {
         double coefficients[5] { 1.0, 0.0, 0.0, 0.0, 0.0 };
-        double v1 = 0.0, v2 = 0.0;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+
+        void clear() noexcept
+        {
+            x1 = x2 = y1 = y2 = 0.0;
+        }
     };
 
     struct Channel

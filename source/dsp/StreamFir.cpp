@@ -21,47 +21,70 @@ namespace
         return x;
     }
 
-    // Four vectors of outputs at a time, so that four independent sums are in flight.
+    // Every output sums its taps in one order: k = 0, 8, 16 ... then 1, 9, 17 ... and so
+    // on to 7, 15 ... In that order a vector of inputs that tap k of one vector of outputs
+    // reads is the one that tap k + 8 of the next reads: with a tile of vectors of outputs,
+    // each pass over taps r, r + 8 ... loads one new vector of inputs for a product into
+    // each, where tap after tap would load one for each. Six sums in flight cover an
+    // addition's latency; the tiles of four, two and one finish a block.
+    template <std::size_t tile>
+    __attribute__ ((always_inline)) inline void runTile (const float* taps, int numTaps, const float* window, float* out) noexcept
+    {
+        Eight sum[tile] {};
+
+        for (int r = 0; r < std::min (numTaps, 8); ++r)
+        {
+            const auto* x = window + r;
+            Eight inputs[tile];
+
+#pragma GCC unroll 8
+            for (std::size_t j = 0; j + 1 < tile; ++j)
+                inputs[j] = loadVector<Eight> (x + 8 * j);
+
+            for (int k = r; k < numTaps; k += 8)
+            {
+                inputs[tile - 1] = loadVector<Eight> (x + 8 * (tile - 1) + (k - r));
+                const auto tap = taps[k];
+
+#pragma GCC unroll 8
+                for (std::size_t j = 0; j < tile; ++j)
+                    sum[j] += tap * inputs[j];
+
+#pragma GCC unroll 8
+                for (std::size_t j = 0; j + 1 < tile; ++j)
+                    inputs[j] = inputs[j + 1];
+            }
+        }
+
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < tile; ++j)
+            std::memcpy (out + 8 * j, &sum[j], sizeof (sum[j]));
+    }
+
     __attribute__ ((always_inline)) inline void runKernel (const float* taps, int numTaps, const float* window, float* out,
                                                            int numSamples) noexcept
     {
         int i = 0;
 
+        for (; i + 48 <= numSamples; i += 48)
+            runTile<6> (taps, numTaps, window + i, out + i);
+
         for (; i + 32 <= numSamples; i += 32)
-        {
-            Eight sum0 {}, sum1 {}, sum2 {}, sum3 {};
+            runTile<4> (taps, numTaps, window + i, out + i);
 
-            for (int k = 0; k < numTaps; ++k)
-            {
-                const auto* x = window + i + k;
-                sum0 += taps[k] * loadVector<Eight> (x);
-                sum1 += taps[k] * loadVector<Eight> (x + 8);
-                sum2 += taps[k] * loadVector<Eight> (x + 16);
-                sum3 += taps[k] * loadVector<Eight> (x + 24);
-            }
-
-            std::memcpy (out + i, &sum0, sizeof (sum0));
-            std::memcpy (out + i + 8, &sum1, sizeof (sum1));
-            std::memcpy (out + i + 16, &sum2, sizeof (sum2));
-            std::memcpy (out + i + 24, &sum3, sizeof (sum3));
-        }
+        for (; i + 16 <= numSamples; i += 16)
+            runTile<2> (taps, numTaps, window + i, out + i);
 
         for (; i + 8 <= numSamples; i += 8)
-        {
-            Eight sum {};
-
-            for (int k = 0; k < numTaps; ++k)
-                sum += taps[k] * loadVector<Eight> (window + i + k);
-
-            std::memcpy (out + i, &sum, sizeof (sum));
-        }
+            runTile<1> (taps, numTaps, window + i, out + i);
 
         for (; i < numSamples; ++i)
         {
             float sum = 0.0f;
 
-            for (int k = 0; k < numTaps; ++k)
-                sum += taps[k] * window[i + k];
+            for (int r = 0; r < std::min (numTaps, 8); ++r)
+                for (int k = r; k < numTaps; k += 8)
+                    sum += taps[k] * window[i + k];
 
             out[i] = sum;
         }
@@ -89,46 +112,42 @@ namespace
     }
 }
 
+void StreamWindow::prepare (int historySize, int maxBlockSize)
+{
+    history = (std::size_t) historySize;
+    samples.assign (history + (std::size_t) std::max (maxBlockSize, 1), 0.0f);
+}
+
+void StreamWindow::reset() noexcept
+{
+    std::fill (samples.begin(), samples.end(), 0.0f);
+}
+
+void StreamWindow::advance (int numSamples) noexcept
+{
+    std::memmove (samples.data(), samples.data() + numSamples, history * sizeof (float));
+}
+
 void StreamFir::prepare (const std::vector<float>& taps, int maxBlockSize)
 {
     reversedTaps.assign (taps.rbegin(), taps.rend());
-    window.assign (taps.size() - 1 + (size_t) std::max (maxBlockSize, 1), 0.0f);
+    window.prepare ((int) taps.size() - 1, maxBlockSize);
     kernel = chooseKernel();
 }
 
 void StreamFir::reset() noexcept
 {
-    std::fill (window.begin(), window.end(), 0.0f);
+    window.reset();
+}
+
+void StreamFir::filter (float* out, int numSamples) const noexcept
+{
+    kernel (reversedTaps.data(), (int) reversedTaps.size(), window.start(), out, numSamples);
 }
 
 void StreamFir::process (const float* in, float* out, int numSamples) noexcept
 {
-    const auto history = reversedTaps.size() - 1;
-    const auto count = (size_t) numSamples;
-    std::memmove (window.data() + history, in, count * sizeof (float));
-    kernel (reversedTaps.data(), (int) reversedTaps.size(), window.data(), out, numSamples);
-    std::memmove (window.data(), window.data() + count, history * sizeof (float));
-}
-
-void StreamDelay::prepare (int delay, int maxBlockSize)
-{
-    delaySamples = delay;
-    window.assign ((size_t) (delay + std::max (maxBlockSize, 1)), 0.0f);
-}
-
-void StreamDelay::reset() noexcept
-{
-    std::fill (window.begin(), window.end(), 0.0f);
-}
-
-void StreamDelay::process (const float* in, float* out, int numSamples, float gain) noexcept
-{
-    const auto history = (size_t) delaySamples;
-    const auto count = (size_t) numSamples;
-    std::memmove (window.data() + history, in, count * sizeof (float));
-
-    for (size_t i = 0; i < count; ++i)
-        out[i] = window[i] * gain;
-
-    std::memmove (window.data(), window.data() + count, history * sizeof (float));
+    std::memmove (block(), in, (size_t) numSamples * sizeof (float));
+    filter (out, numSamples);
+    advance (numSamples);
 }

@@ -43,10 +43,13 @@ namespace
         { R"(mix="80" gainin="-6" gainout="2" drive="30" drive2="10" tone="90" tonepost="3000" symmetry="35" filtermode="1")", 0.0f },
         { R"(mix="65" gainin="12" gainout="-12" drive="6" drive2="40" tone="90" tonepost="3000" symmetry="100" filtermode="2")", 0.0f },
         { R"(mix="65" gainin="12" gainout="-12" drive="6" drive2="40" tone="400" tonepost="8000" symmetry="100" filtermode="2")", 1.0e-6f },
-        // The high quality, its wide vectors and its own arctangent, in every filter mode.
+        // The high quality, its wide vectors and its own arctangent, in every filter mode,
+        // with both sides of the curve scaled alike or not, and the hard clip alone.
         { R"(mix="100" gainin="6" gainout="-3" drive="18" drive2="24" tone="200" tonepost="5000" symmetry="70" filtermode="0" quality="high")", 0.0f },
         { R"(mix="80" gainin="-6" gainout="2" drive="30" drive2="10" tone="90" tonepost="3000" symmetry="35" filtermode="1" quality="high")", 0.0f },
         { R"(mix="65" gainin="12" gainout="-12" drive="6" drive2="40" tone="90" tonepost="3000" symmetry="100" filtermode="2" quality="high")", 0.0f },
+        { R"(mix="100" gainin="0" gainout="0" drive="12" drive2="12" tone="20" tonepost="20000" symmetry="50" filtermode="0" quality="high")", 0.0f },
+        { R"(mix="100" gainin="0" gainout="0" drive="24" drive2="0" tone="20" tonepost="20000" symmetry="40" filtermode="1" quality="high")", 0.0f },
     };
 
     Bytes stateBlock (const char* attributes)

@@ -174,21 +174,32 @@ TEST (HighQuality, SwitchingWhilePlayingFadesWithoutAClick)
 // project sounds the same on every processor.
 TEST (HighQuality, EveryVectorCopyGivesTheSameBits)
 {
-    const auto render = [] (bool baselineOnly) {
-        VectorDispatch::baselineOnly = baselineOnly;
-        ProcessorHarness harness (2, 44100.0, 300);
-        floatParameterOf (harness.processor, ParameterIndex::drive) = 20.0f;
-        floatParameterOf (harness.processor, ParameterIndex::drive2) = 9.0f;
-        floatParameterOf (harness.processor, ParameterIndex::symmetry) = 30.0f;
-        harness.processor.setQuality (Quality::high);
-        auto output = harness.processed (TestSignals::noise (2, 20000, 0.9f), 300);
-        VectorDispatch::baselineOnly = false;
-        return output;
+    // Each copy of the curve's kernel: with the arctangent, its sides scaled apart or
+    // alike, and the hard clip alone.
+    struct Curve
+    {
+        float drive, drive2, symmetry;
     };
 
-    const auto dispatched = render (false), baseline = render (true);
+    for (const auto curve : { Curve { 20.0f, 9.0f, 30.0f }, Curve { 12.0f, 12.0f, 50.0f }, Curve { 24.0f, 0.0f, 40.0f } })
+    {
+        const auto render = [curve] (bool baselineOnly) {
+            VectorDispatch::baselineOnly = baselineOnly;
+            ProcessorHarness harness (2, 44100.0, 300);
+            floatParameterOf (harness.processor, ParameterIndex::drive) = curve.drive;
+            floatParameterOf (harness.processor, ParameterIndex::drive2) = curve.drive2;
+            floatParameterOf (harness.processor, ParameterIndex::symmetry) = curve.symmetry;
+            harness.processor.setQuality (Quality::high);
+            auto output = harness.processed (TestSignals::noise (2, 20000, 0.9f), 300);
+            VectorDispatch::baselineOnly = false;
+            return output;
+        };
 
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < dispatched.getNumSamples(); ++i)
-            ASSERT_EQ (dispatched.getSample (channel, i), baseline.getSample (channel, i)) << "frame " << i;
+        const auto dispatched = render (false), baseline = render (true);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < dispatched.getNumSamples(); ++i)
+                ASSERT_EQ (dispatched.getSample (channel, i), baseline.getSample (channel, i))
+                    << "drive " << curve.drive << ", drive 2 " << curve.drive2 << ", frame " << i;
+    }
 }
