@@ -535,9 +535,11 @@ server-returns)
     jack_disconnect system:capture_1 Krellform:in_1
     jack_connect metro:120_bpm Krellform:in_1
     sleep 1
+    losses="$(said_times "no sound: the JACK server stopped")"
     stop_jack
     kill "$metro_pid" 2>/dev/null || true
-    eventually lost || fail "a peer gone: the loss was not told: $(cat "$work/app.log")"
+    lost_again() { [ "$(said_times "no sound: the JACK server stopped")" -gt "$losses" ] && problem_shown; }
+    eventually lost_again || fail "a peer gone: the loss was not told: $(cat "$work/app.log")"
     start_jack 48000 256
     eventually on_jack || fail "a peer gone: did not come back with the server: $(cat "$work/app.log")"
     eventually same_connections || fail "a peer gone: other connections: $(connections)"
