@@ -1,5 +1,6 @@
 #include "EditorPreferences.h"
 
+#include "WholeFileWrite.h"
 #include "ZoomSteps.h"
 
 #include <filesystem>
@@ -76,9 +77,6 @@ juce::Result writePreferences (const juce::File& file, const EditorPreferences& 
     if (!folder.isDirectory() && !folder.createDirectory())
         return juce::Result::fail ("cannot write " + file.getFullPathName() + ": its folder cannot be made");
 
-    // Written beside the file and renamed over it: a failed write leaves the old one whole.
-    if (!file.replaceWithText (root.toString()))
-        return juce::Result::fail ("cannot write " + file.getFullPathName());
-
-    return juce::Result::ok();
+    const auto text = root.toString();
+    return writeWholeFile (file, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }

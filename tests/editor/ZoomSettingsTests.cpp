@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -165,16 +167,53 @@ TEST_F (EditorPreferencesFile, AFolderThatCannotBeMadeIsNamed)
     EXPECT_FALSE (readPreferences (file).zoom);
 }
 
+namespace
+{
+    // Writes fail past a few bytes while it lives, for root too, as on a full disk.
+    struct FileSizeLimit
+    {
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            getrlimit (RLIMIT_FSIZE, &old);
+            previousHandler = signal (SIGXFSZ, SIG_IGN);
+            rlimit limited = old;
+            limited.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~FileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &old);
+            signal (SIGXFSZ, previousHandler);
+        }
+
+        rlimit old {};
+        void (*previousHandler) (int) = nullptr;
+    };
+}
+
 TEST_F (EditorPreferencesFile, AFailedWriteSaysSoAndKeepsTheOldFile)
 {
     ASSERT_TRUE (writePreferences (file, { 2 }).wasOk());
-    ASSERT_EQ (chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0500), 0);
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
+    const auto writeFails = [this]
+    {
+        const auto result = writePreferences (file, { 4 });
+        EXPECT_FALSE (result.wasOk());
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();
+    };
 
-    const auto result = writePreferences (file, { 4 });
-    EXPECT_FALSE (result.wasOk());
-    EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName()));
-    EXPECT_EQ (readPreferences (file).zoom, 2);
+    {
+        const FileSizeLimit fullDisk { 8 };
+        writeFails();
+    }
+    EXPECT_EQ (readPreferences (file).zoom, 2) << "after a full disk";
+
+    // Root writes into a read-only folder.
+    if (geteuid() != 0)
+    {
+        ASSERT_EQ (chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0500), 0);
+        writeFails();
+        EXPECT_EQ (readPreferences (file).zoom, 2) << "after a read-only folder";
+    }
 }
