@@ -3,7 +3,10 @@
 // same per-sample arithmetic as one plain loop, and the floor: the two tone filters'
 // recursions of both channels alone, which no form of the chain can skip, both as plain
 // scalar code and as the chain runs them, in one four-lane vector. Every case streams
-// white noise or the demonstration music block after block.
+// white noise or the demonstration music block after block. coreClock gives the ns per
+// cycle of the same run, for cycles per frame:
+//   krellform_bench --benchmark_filter='^(processBlock|floorKernel|boundKernel|coreClock)/?(mode:0/block:(32|64|512)/|$)'
+//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include "BenchSignals.h"
 #include "ParameterSet.h"
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -299,6 +303,29 @@ namespace
         setSamplesProcessed (state, blockSize);
     }
 
+    // The core's clock while the cases run, as ns per cycle: a chain of dependent integer
+    // additions, one cycle each on x86-64 cores. Run interleaved with the others, it turns
+    // their ns per frame into cycles per frame.
+    void coreClock (benchmark::State& state)
+    {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        constexpr int additionsPerPass = 8 * 512;
+        std::uint64_t sum = 0;
+
+        for (auto _ : state)
+            for (int i = 0; i < additionsPerPass / 8; ++i)
+                asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+                             "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0"
+                             : "+r"(sum));
+
+        benchmark::DoNotOptimize (sum);
+        state.counters["time_per_cycle"] = benchmark::Counter (additionsPerPass, benchmark::Counter::kIsIterationInvariantRate
+                                                                                     | benchmark::Counter::kInvert);
+#else
+        state.SkipWithError ("counts cycles on x86-64 only");
+#endif
+    }
+
     // Each mode (or the legacy one alone) at each block size, on each input.
     void casesOf (benchmark::internal::Benchmark* benchmark, std::initializer_list<int> blockSizes, bool legacyOnly = false)
     {
@@ -313,7 +340,7 @@ namespace
 
     void blockSizesAndModes (benchmark::internal::Benchmark* benchmark)
     {
-        casesOf (benchmark, { 32, 512, 4096 });
+        casesOf (benchmark, { 32, 64, 512, 4096 });
     }
 
     // Whole chunks only: the floor kernel has no partial chunk to handle.
@@ -340,3 +367,4 @@ BENCHMARK (scalarFloorKernel)->Apply (legacyBlockSizes);
 BENCHMARK (floorKernel)->Apply (floorBlockSizesAndModes);
 BENCHMARK (boundKernel)->Apply (floorBlockSizesAndModes);
 BENCHMARK (bareKernel)->Apply (legacyBlockSizes);
+BENCHMARK (coreClock);

@@ -19,6 +19,8 @@ else()
         FILES values/juce_ValueTree.cpp TARGETS juce_data_structures)
     krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_processors juce_audio_processors.cpp "${mended_dir}"
         FILES format_types/juce_LV2PluginFormat.cpp TARGETS juce_audio_processors)
+    krellform_compile_mended_unity("${JUCE_MODULES_DIR}" juce_audio_devices juce_audio_devices.cpp "${mended_dir}"
+        FILES native/juce_linux_JackAudio.cpp TARGETS juce_audio_devices)
     foreach(wrapper IN ITEMS VST3/juce_VST3_Wrapper.cpp:VST3 VST/juce_VST_Wrapper.cpp:VST2 LV2/juce_LV2_Client.cpp:LV2)
         string(REPLACE ":" ";" wrapper "${wrapper}")
         list(GET wrapper 0 wrapper_file)

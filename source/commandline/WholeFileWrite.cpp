@@ -4,13 +4,36 @@
 
 juce::File linkTarget (const juce::File& file)
 {
+#if JUCE_WINDOWS
+    // Windows itself folds ".." in the text of a path, as the framework does.
     auto real = file;
 
-    // A loop of links ends here rather than hanging; the write then fails on it.
     for (int hops = 0; hops < 40 && real.isSymbolicLink(); ++hops)
         real = real.getLinkedTarget();
 
     return real;
+#else
+    // Followed as the system follows them: the framework would fold a ".." in a link's
+    // text before the links ahead of it, and land beside the wrong folder.
+    std::filesystem::path real = file.getFullPathName().toStdString();
+    std::error_code error;
+
+    // A loop of links ends here rather than hanging; the write then fails on it.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink (real, error); ++hops)
+    {
+        const auto target = std::filesystem::read_symlink (real, error);
+
+        if (error)
+            break;
+
+        real = target.is_absolute() ? target : real.parent_path() / target;
+    }
+
+    const auto name = real.filename();
+    const auto resolved = name == "." || name == ".." ? std::filesystem::weakly_canonical (real, error)
+                                                      : std::filesystem::weakly_canonical (real.parent_path(), error) / name;
+    return error ? file : juce::File (juce::String::fromUTF8 (resolved.c_str()));
+#endif
 }
 
 bool isSpecialFile (const juce::File& file)

@@ -40,8 +40,9 @@ namespace BiquadLanes
         Four v1 {}, v2 {};
     };
 
-    // What a run of steps saw of its outputs: a lane with a NaN or infinite one gets NaN
-    // in nonFinite and keeps it; smallest holds each lane's least magnitude (NaN aside).
+    // What a run of steps saw of its outputs: in rounded steps, a lane with a NaN or
+    // infinite one gets NaN in nonFinite and keeps it (the others show it in their memories,
+    // see hadNonFinite); smallest holds each lane's least magnitude (NaN aside).
     struct Witness
     {
         Four nonFinite {};
@@ -62,6 +63,14 @@ namespace BiquadLanes
     }
 
     constexpr float snapLimit = 1.0e-8f;
+
+    // True in a lane that had an output that was not finite: out * a1 is then not finite,
+    // nor v1, nor the next output, to the last step.
+    inline FourBits hadNonFinite (const Witness& witness, const Memory& after) noexcept
+    {
+        const auto sum = witness.nonFinite + after.v1 * 0.0f + after.v2 * 0.0f;
+        return sum != sum;
+    }
 
     // True in a lane whose smallest output would have been rounded.
     inline FourBits snapWasDue (const Witness& witness) noexcept
@@ -108,7 +117,12 @@ namespace BiquadLanes
         }
         else
         {
-            witness.nonFinite += out * 0.0f;
+            // An output that is not finite makes every later memory value NaN or infinite, so
+            // without the rounding a memory at the end of the steps shows it (see
+            // hadNonFinite); the rounding takes a NaN output for a tiny one, so it is watched.
+            if constexpr (tiny == TinyOutputs::snapped)
+                witness.nonFinite += out * 0.0f;
+
             m.v1 = in * c.b1 - outTimesA1 + m.v2;
             m.v2 = in * c.b2 - outTimesA2;
             return result;
@@ -135,11 +149,14 @@ namespace BiquadLanes
     // the witness of the outputs (see step). The high-pass outputs are stored through
     // onHighPassOut (four lanes in, the first two kept), which leaves the next stage's
     // element-wise work in the time the recursions wait on their last step.
+    // The coefficients and the stage are copied in, so that the compiler keeps them in
+    // registers: no store to a sample can then be taken for a change of them.
     template <TinyOutputs tiny, bool checkFinite, typename OnHighPassOut>
-    __attribute__ ((always_inline)) inline Witness runFrames (const Coefficients& c, Memory& memory, const float* highPassIn,
+    __attribute__ ((always_inline)) inline Witness runFrames (const Coefficients& coefficients, Memory& memory, const float* highPassIn,
                                                               const float* lowPassIn, float* highPassOut, float* lowPassOut,
-                                                              int numFrames, OnHighPassOut&& onHighPassOut) noexcept
+                                                              int numFrames, OnHighPassOut onHighPassOut) noexcept
     {
+        const auto c = coefficients;
         auto m = memory;
         Witness witness;
 

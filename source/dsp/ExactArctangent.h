@@ -214,14 +214,22 @@ namespace ExactArctangent
             return static_cast<float> (std::atan (static_cast<double> (x)));
         }
 
+        // Halves folded onto each other, a few vector operations where lane by lane each
+        // lane would be moved out of the vector on its own.
         template <int N>
         __attribute__ ((always_inline)) inline bool anyLane (Bits<N> mask) noexcept
         {
-            std::uint64_t any = 0;
-#pragma GCC unroll 16
-            for (int lane = 0; lane < N; ++lane)
-                any |= (std::uint64_t) mask[lane];
-            return any != 0;
+            if constexpr (N <= 2)
+            {
+                return (mask[0] | mask[N - 1]) != 0;
+            }
+            else
+            {
+                Bits<N / 2> low, high;
+                std::memcpy (&low, &mask, sizeof (low));
+                std::memcpy (&high, (const char*) &mask + sizeof (low), sizeof (high));
+                return anyLane<N / 2> (low | high);
+            }
         }
 
         template <int N>
@@ -245,6 +253,106 @@ namespace ExactArctangent
         }
     }
 
+#if defined(__x86_64__) && defined(__linux__)
+    // The steps of the copies built for wider processors, inlined only into code built for
+    // them: the span loops below, and the signal chain's own copies.
+    namespace detail
+    {
+        // Fused multiply-adds inside the estimate. Written lane by lane, since the intrinsics
+        // cannot be inlined into the shared templates, which carry no target; the compiler
+        // joins the lanes into one instruction in the copy that has it.
+        struct FusedSteps : PortableSteps
+        {
+            template <class Vector>
+            __attribute__ ((always_inline)) static Vector multiplyAdd (Vector a, Vector b, Vector c) noexcept
+            {
+                Vector sum;
+#pragma GCC unroll 16
+                for (int lane = 0; lane < int (sizeof (Vector) / sizeof (a[0])); ++lane)
+                    sum[lane] = __builtin_fma (a[lane], b[lane], c[lane]);
+                return sum;
+            }
+        };
+
+        // Each table fills two AVX-512 registers, so a lookup is one permute, where eight lanes
+        // loaded one by one would wait on each other. (Clang has no permute with a variable
+        // index on these vectors and keeps the loads.)
+        struct FusedPermutingSteps : FusedSteps
+        {
+            template <int N>
+            __attribute__ ((always_inline)) static Doubles<N> lookUp (const double (&table)[16], FloatBits<N> index) noexcept
+            {
+#if defined(__clang__)
+                return FusedSteps::lookUp<N> (table, index);
+#else
+                static_assert (N == 8, "eight indices into two registers of entries");
+                Doubles<8> low, high;
+                std::memcpy (&low, table, sizeof (low));
+                std::memcpy (&high, table + 8, sizeof (high));
+                return __builtin_shuffle (low, high, widened<8, Bits<8>> (index));
+#endif
+            }
+        };
+    }
+#endif
+
+    namespace detail
+    {
+        // Several vectors of samples in place, evaluated side by side so that their long
+        // dependency chains overlap, with one test for the rare undecided lane. Only a pointer
+        // crosses into a caller built for wider vectors.
+        template <int width, int vectors, class Steps>
+        __attribute__ ((always_inline)) inline void ofVectorsInPlace (float* samples) noexcept
+        {
+            Floats<width> x[(size_t) vectors];
+            Evaluation<width> evaluations[(size_t) vectors];
+            Bits<width> undecided {};
+
+#pragma GCC unroll 8
+            for (int v = 0; v < vectors; ++v)
+            {
+                std::memcpy (&x[v], samples + v * width, sizeof (x[v]));
+                evaluations[v] = evaluate<width, Steps> (x[v]);
+                undecided |= evaluations[v].undecided;
+            }
+
+            if (__builtin_expect (anyLane<width> (undecided), 0))
+                for (int v = 0; v < vectors; ++v)
+                    settleUndecided<width> (evaluations[v], x[v]);
+
+#pragma GCC unroll 8
+            for (int v = 0; v < vectors; ++v)
+                std::memcpy (samples + v * width, &evaluations[v].result, sizeof (x[v]));
+        }
+    }
+
+    namespace detail
+    {
+        // Eight inputs at once in vectors of width lanes, inlined into a caller built for the
+        // processor Steps are for; a value in, a value out, so that a caller can hand over
+        // what it has in registers without a trip through memory.
+        template <int width, class Steps>
+        __attribute__ ((always_inline)) inline Floats<8> ofEight (Floats<8> x) noexcept
+        {
+            Floats<8> result;
+
+#pragma GCC unroll 2
+            for (int part = 0; part < 8 / width; ++part)
+            {
+                Floats<width> lanes;
+                std::memcpy (&lanes, (const float*) &x + part * width, sizeof (lanes));
+                auto evaluation = evaluate<width, Steps> (lanes);
+
+                if (__builtin_expect (anyLane<width> (evaluation.undecided), 0))
+                    settleUndecided<width> (evaluation, lanes);
+
+                std::memcpy ((float*) &result + part * width, &evaluation.result, sizeof (lanes));
+            }
+
+            return result;
+        }
+    }
+
     // Two inputs at once, e.g. the two channels of one stereo frame.
     __attribute__ ((always_inline)) inline Pair ofPair (Pair x) noexcept
     {
@@ -254,6 +362,57 @@ namespace ExactArctangent
     inline float of (float x) noexcept
     {
         return ofPair (Pair { x, x })[0];
+    }
+
+    // Where the arctangent clamped to [lower, upper] is already a bound: every x of at
+    // least upperFrom's magnitude that is positive gives upper, every negative one of at
+    // least lowerFrom's gives lower, as magnitudes read as integers, NaN never. The rounded
+    // arctangent never decreases, so the smallest such magnitude found by bisection over
+    // the float bits holds for all above it. Zeros and subnormals are left out: their
+    // signs and flushing decide the clamp's bits there.
+    struct Saturation
+    {
+        std::int32_t upperFrom, lowerFrom;
+    };
+
+    namespace detail
+    {
+        constexpr std::int32_t smallestNormalBits = 0x00800000;
+
+        // The least magnitude bits in [smallestNormal, infinity] that reach the bound, or past
+        // infinity when none does.
+        template <class ReachesBound>
+        std::int32_t firstReaching (ReachesBound reachesBound) noexcept
+        {
+            const auto at = [&] (std::int32_t bits) {
+                float x;
+                std::memcpy (&x, &bits, sizeof (x));
+                return reachesBound (x);
+            };
+
+            if (!at (infinityBits))
+                return infinityBits + 1;
+
+            auto low = smallestNormalBits, high = infinityBits;
+
+            if (at (low))
+                return low;
+
+            // reachesBound fails at low and holds at high.
+            while (high - low > 1)
+            {
+                const auto middle = low + (high - low) / 2;
+                (at (middle) ? high : low) = middle;
+            }
+
+            return high;
+        }
+    }
+
+    inline Saturation saturationOf (float lower, float upper) noexcept
+    {
+        return { detail::firstReaching ([upper] (float x) { return of (x) >= upper; }),
+                 detail::firstReaching ([lower] (float x) { return of (-x) <= lower; }) };
     }
 
     // In place over a span of samples, in the widest vectors the processor has.

@@ -8,33 +8,6 @@
 
 namespace ExactArctangent::detail
 {
-    // Several vectors of samples in place, evaluated side by side so that their long
-    // dependency chains overlap, with one test for the rare undecided lane. Only a pointer
-    // crosses into a caller built for wider vectors.
-    template <int width, int vectors, class Steps>
-    __attribute__ ((always_inline)) inline void ofVectorsInPlace (float* samples) noexcept
-    {
-        Floats<width> x[(size_t) vectors];
-        Evaluation<width> evaluations[(size_t) vectors];
-        Bits<width> undecided {};
-
-#pragma GCC unroll 8
-        for (int v = 0; v < vectors; ++v)
-        {
-            std::memcpy (&x[v], samples + v * width, sizeof (x[v]));
-            evaluations[v] = evaluate<width, Steps> (x[v]);
-            undecided |= evaluations[v].undecided;
-        }
-
-        if (__builtin_expect (anyLane<width> (undecided), 0))
-            for (int v = 0; v < vectors; ++v)
-                settleUndecided<width> (evaluations[v], x[v]);
-
-#pragma GCC unroll 8
-        for (int v = 0; v < vectors; ++v)
-            std::memcpy (samples + v * width, &evaluations[v].result, sizeof (x[v]));
-    }
-
     template <int width, int vectors, class Steps>
     __attribute__ ((always_inline)) inline void ofSpanIn (float* samples, int numSamples) noexcept
     {
@@ -72,42 +45,6 @@ namespace ExactArctangent::detail
 #if defined(__x86_64__) && defined(__linux__)
 namespace ExactArctangent::detail
 {
-    // Fused multiply-adds inside the estimate. Written lane by lane, since the intrinsics
-    // cannot be inlined into the shared templates, which carry no target; the compiler
-    // joins the lanes into one instruction in the copy that has it.
-    struct FusedSteps : PortableSteps
-    {
-        template <class Vector>
-        __attribute__ ((always_inline)) static Vector multiplyAdd (Vector a, Vector b, Vector c) noexcept
-        {
-            Vector sum;
-#pragma GCC unroll 16
-            for (int lane = 0; lane < int (sizeof (Vector) / sizeof (a[0])); ++lane)
-                sum[lane] = __builtin_fma (a[lane], b[lane], c[lane]);
-            return sum;
-        }
-    };
-
-    // Each table fills two AVX-512 registers, so a lookup is one permute, where eight lanes
-    // loaded one by one would wait on each other. (Clang has no permute with a variable
-    // index on these vectors and keeps the loads.)
-    struct FusedPermutingSteps : FusedSteps
-    {
-        template <int N>
-        __attribute__ ((always_inline)) static Doubles<N> lookUp (const double (&table)[16], FloatBits<N> index) noexcept
-        {
-#if defined(__clang__)
-            return FusedSteps::lookUp<N> (table, index);
-#else
-            static_assert (N == 8, "eight indices into two registers of entries");
-            Doubles<8> low, high;
-            std::memcpy (&low, table, sizeof (low));
-            std::memcpy (&high, table + 8, sizeof (high));
-            return __builtin_shuffle (low, high, widened<8, Bits<8>> (index));
-#endif
-        }
-    };
-
     __attribute__ ((target ("avx512f"))) void ofSpanAvx512 (float* samples, int numSamples) noexcept
     {
         ofSpanIn<8, 4, FusedPermutingSteps> (samples, numSamples);

@@ -8,26 +8,39 @@
 #include "ParameterTable.h"
 
 #include <array>
+#include <limits>
 #include <optional>
+
+// Where the arctangent has copies for wider vectors (x86-64 Linux), so does the wet path.
+#if defined(__x86_64__) && defined(__linux__)
+#define KRELLFORM_WET_PATH_COPIES 1
+#else
+#define KRELLFORM_WET_PATH_COPIES 0
+#endif
 
 // The wet path and the mix, in signal order: input gain, high-pass, hard clip, arctangent
 // soft clip clamped to the symmetry window, asymmetric scaler, low-pass, mix, output gain.
 //
-// A block flows through in spans of the prepared size, each copied to the wet buffer with
-// the input gain, run through the wet path and mixed back. The wet path is bound by the
+// A block flows through in spans of the prepared size. The wet path is bound by the
 // filters' recursions, whose every step waits on the last, so all four (high-pass and
 // low-pass, left and right) step together in the lanes of one four-lane vector, costing
 // one recursion's latency. The low-pass can only run on samples the rest of the path has
 // finished, so the span goes in chunks of framesPerChunk frames: while the high-pass lanes
-// step through chunk k, the low-pass lanes step through chunk k-1, which the clip, the
-// arctangent (over each chunk at once in the widest vectors there are), the window and
-// the scaler prepared in between; the first and last chunk of a span run one pair of
-// lanes alone. The steps of a chunk run in their cheapest form and are redone from the
-// chunk's starting memories in the exact one only when an output shows the need: the
-// legacy filter's rounding of tiny outputs when one was due (and straight away while they
-// keep coming, as a signal fades out), the finite check when one was not finite. Every
-// stage keeps the arithmetic, the rounding and the filter memory rules of the framework
-// filters it replaces, so the output is the same bits.
+// step through chunk k, the low-pass lanes step through chunk k-1; the first and last
+// chunk of a span run one pair of lanes alone. Each chunk is read from the block with the
+// input gain and interleaved, and the low-pass's outputs go back mixed with the dry input
+// and the output gain. Every four frames the high-pass lanes finish, driven (hard clip and
+// gain), are shaped from the registers (arctangent, window, scaler) into the low-pass's
+// input for the next chunk, so the arctangent's long chains run in the time the steps
+// still to come wait on each other; a group whose every sample lies where the window
+// clamps needs no arctangent at all. The steps of a chunk run in their cheapest form and
+// are redone from the chunk's starting memories in the exact one only when an output
+// shows the need: the legacy filter's rounding of tiny outputs when one was due (and
+// straight away while they keep coming, as a signal fades out), the finite check when one
+// was not finite. The wet path is built once for each processor's widest vectors and the
+// one for this processor chosen when preparing. Every stage keeps the arithmetic, the
+// rounding and the filter memory rules of the framework filters it replaces, so the
+// output is the same bits.
 class SignalChain
 {
 public:
@@ -65,8 +78,8 @@ public:
 
     SignalChain();
 
-    // Clears the Butterworth memories (the legacy ones carry over on purpose) and sizes
-    // the wet buffer; longer host blocks are processed in spans of this size.
+    // Clears the Butterworth memories (the legacy ones carry over on purpose); longer host
+    // blocks are processed in spans of this size.
     void prepare (int samplesPerBlock, int numInputChannels, int numOutputChannels);
 
     // Channels from numInputChannels on are expected cleared by the caller.
@@ -100,11 +113,24 @@ private:
     void setCoefficients (const Settings& settings) noexcept;
     void designLegacy (const Settings& settings) noexcept;
     void designButterworth (const Settings& settings, int order) noexcept;
-    void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numInputChannels,
+    void processSpan (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numLanes,
                       const Settings& settings) noexcept;
     template <bool stereo, bool legacy>
     void runWetPath (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
+    // The copy of the wet path built for the widest vectors here, chosen when preparing.
+    enum class VectorCopy
+    {
+        baseline,
+        avx2,
+        avx512
+    };
+
+    static VectorCopy widestCopyHere() noexcept;
+
+    VectorCopy wetPathCopy = VectorCopy::baseline;
+    float saturatedSymmetry = std::numeric_limits<float>::quiet_NaN();
+    ExactArctangent::Saturation saturation {};
     Biquad legacyHighPass, legacyLowPass, butterworthHighPass, butterworthLowPass;
     juce::dsp::IIR::Coefficients<float> highPassDesign, lowPassDesign;
     int butterworthChannels = 0;
@@ -112,7 +138,10 @@ private:
     int highPassOrder = 0;
     int lowPassOrder = 0;
     std::optional<DesignInputs> designedFor;
-    juce::AudioBuffer<float> wetBuffer;
+    // The channels and the frames the chain was prepared for; longer blocks go in spans
+    // of this many frames, as the framework's filters saw them.
+    int preparedChannels = 0;
+    int spanCapacity = 0;
 
     JUCE_DECLARE_NON_COPYABLE (SignalChain)
 };

@@ -21,6 +21,9 @@ namespace VectorDispatch
     // the two copies to the same bits on one machine.
     inline std::atomic<bool> baselineOnly { false };
 
+    // Set before preparing, no AVX-512 copy runs, so that the tests reach the AVX2 ones.
+    inline std::atomic<bool> avx2AtMost { false };
+
     // Whether the AVX2 copies can run here; asked once, outside the audio thread.
     inline bool hasAvx2() noexcept
     {

@@ -44,6 +44,23 @@ void JackConnections::restore()
 
     const auto made = current().value_or (std::vector<Connection>());
 
+    // A port whose kept peers have all not come back with the server (a client not
+    // started again) keeps what the device made, rather than being left unconnected.
+    const auto keepsMade = [this] (const std::string& port) {
+        auto hadPeers = false;
+
+        for (const auto& [ours, other] : kept)
+            if (ours == port)
+            {
+                if (jack->portByName (watcher, other.c_str()) != nullptr)
+                    return false;
+
+                hadPeers = true;
+            }
+
+        return hadPeers;
+    };
+
     for (const auto& [ours, other] : kept)
         if (std::find (made.begin(), made.end(), Connection (ours, other)) == made.end())
         {
@@ -54,7 +71,7 @@ void JackConnections::restore()
         }
 
     for (const auto& [ours, other] : made)
-        if (std::find (kept.begin(), kept.end(), Connection (ours, other)) == kept.end())
+        if (std::find (kept.begin(), kept.end(), Connection (ours, other)) == kept.end() && !keepsMade (ours))
         {
             jack->disconnect (watcher, ours.c_str(), other.c_str());
             jack->disconnect (watcher, other.c_str(), ours.c_str());

@@ -11,6 +11,15 @@ namespace
     // one failed connection to its socket.
     constexpr int pollMilliseconds = 500;
 
+    // JACK picked under Audio... while no server ran names no device: the server's are
+    // taken once it runs.
+    void nameMissingDevices (juce::XmlElement& setup, const juce::XmlElement& server)
+    {
+        for (const auto* name : { "audioOutputDeviceName", "audioInputDeviceName" })
+            if (setup.getStringAttribute (name).isEmpty())
+                setup.setAttribute (name, server.getStringAttribute (name));
+    }
+
     juce::String oneLine (const juce::String& text)
     {
         return text.replaceCharacters ("\r\n", "  ").replace ("  ", " ").trim();
@@ -34,12 +43,21 @@ void LiveAudioDevice::open (const juce::XmlElement* savedSetup)
     deviceManager.getAvailableDeviceTypes();
 
     const auto savedNamesDevice = savedSetup != nullptr && savedSetup->getStringAttribute (deviceTypeAttribute).isNotEmpty();
-    const auto onJack = savedNamesDevice ? nullptr : jackServerSetup();
-    jackServerSeen = savedNamesDevice ? jackServerSetup() != nullptr : onJack != nullptr;
+    const auto server = jackServerSetup();
+    jackServerSeen = server != nullptr;
 
-    openError = deviceManager.initialise (2, 2, onJack != nullptr ? onJack.get() : savedSetup, true);
-    currentProblem = describeProblem();
-    tell (currentProblem);
+    const auto* setup = savedNamesDevice || server == nullptr ? savedSetup : server.get();
+    std::unique_ptr<juce::XmlElement> named;
+
+    if (setup != nullptr && server != nullptr && setup->getStringAttribute (deviceTypeAttribute) == jackTypeName)
+    {
+        named = std::make_unique<juce::XmlElement> (*setup);
+        nameMissingDevices (*named, *server);
+        setup = named.get();
+    }
+
+    openError = deviceManager.initialise (2, 2, setup, true);
+    check();
     startTimer (pollMilliseconds);
 }
 
@@ -63,9 +81,13 @@ void LiveAudioDevice::timerCallback()
         if (serverCame)
         {
             // The chosen set-up again, ports and channels as before; or JACK's own.
-            const auto chosen = deviceManager.createStateXml();
+            const auto chosen = jackChosen() ? deviceManager.createStateXml() : nullptr;
+
+            if (chosen != nullptr)
+                nameMissingDevices (*chosen, *found);
+
             deviceManager.closeAudioDevice();
-            openError = deviceManager.initialise (2, 2, jackChosen() ? chosen.get() : found.get(), false);
+            openError = deviceManager.initialise (2, 2, chosen != nullptr ? chosen.get() : found.get(), false);
 
             if (playing())
                 connections.restore();
@@ -177,10 +199,19 @@ juce::String LiveAudioDevice::describeProblem() const
 void LiveAudioDevice::check()
 {
     auto problem = describeProblem();
+    auto* device = deviceManager.getCurrentAudioDevice();
 
-    if (problem == currentProblem)
+    // Sound that moves to another device (from a fallback to JACK once its server runs,
+    // say) or another rate or block size is told again, as sound that comes back is.
+    auto told = problem.isNotEmpty() ? problem
+                                     : device->getTypeName() + "\n" + device->getName() + "\n"
+                                           + juce::String (device->getCurrentSampleRate()) + "\n"
+                                           + juce::String (device->getCurrentBufferSizeSamples());
+
+    if (told == lastTold)
         return;
 
+    lastTold = std::move (told);
     currentProblem = std::move (problem);
     tell (currentProblem);
 }

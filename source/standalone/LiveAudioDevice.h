@@ -14,7 +14,8 @@ class LiveAudioDevice : private juce::Timer
 {
 public:
     // Told, on the message thread, what is wrong when the device is first opened and
-    // whenever that changes; an empty text while there is sound.
+    // whenever that changes; an empty text while there is sound, again whenever another
+    // device, rate or block size plays.
     using ProblemListener = std::function<void (const juce::String& problem)>;
 
     LiveAudioDevice (juce::AudioDeviceManager& devices, ProblemListener listener);
@@ -45,6 +46,8 @@ private:
     bool jackServerSeen = false;
     juce::String openError;
     juce::String currentProblem;
+    // The problem, or the device that plays, as last told.
+    juce::String lastTold;
 
     JUCE_DECLARE_NON_COPYABLE (LiveAudioDevice)
 };

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -83,4 +85,54 @@ TEST (ExactArctangent, PairsAndSpansGiveEachLaneItsOwnResult)
                 ASSERT_EQ (FloatBits::of (span[i]), (int) i < length ? expectedBits (inputs[i]) : FloatBits::of (inputs[i]))
                     << copy.name << " length " << length << " index " << i;
         }
+}
+
+// The chain skips the arctangent of samples from where, clamped to the symmetry window, it
+// is the window's bound: that magnitude has to be the least one with this property for
+// either sign, found against the library's arctangent rounded to float, and a window
+// edge beyond the arctangent's range is never reached. Zero and the subnormals stay out.
+TEST (ExactArctangent, SaturationStartsAtTheLeastMagnitudeThatReachesTheBound)
+{
+    // As the chain's clamp, jlimit: the lower bound tested first.
+    const auto clamped = [] (float x, float lower, float upper) {
+        const auto y = static_cast<float> (std::atan (static_cast<double> (x)));
+        return FloatBits::of (y < lower ? lower : (upper < y ? upper : y));
+    };
+    constexpr std::int32_t smallestNormal = 0x00800000, beyondInfinity = 0x7f800001;
+
+    struct Case
+    {
+        float lower, upper;
+    };
+    const Case cases[] = { { -1.0f, 0.0f }, { -0.625f, 0.375f }, { -0.5f, 0.5f }, { -0.25f, 0.75f }, { 0.0f, 1.0f }, { 0.1f - 1.0f, 0.1f }, { -1.0e-6f, 1.0f - 1.0e-6f }, { -2.0f, 2.0f }, { -1.0f, 1.5707964f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "window " << c.lower << " to " << c.upper);
+        const auto saturation = ExactArctangent::saturationOf (c.lower, c.upper);
+
+        for (const auto& [from, sign, bound] : { std::tuple { saturation.upperFrom, 1.0f, c.upper },
+                                                 std::tuple { saturation.lowerFrom, -1.0f, c.lower } })
+        {
+            ASSERT_GE (from, smallestNormal);
+            ASSERT_LE (from, beyondInfinity);
+            const auto reaches = [&] (std::int32_t magnitude) {
+                return clamped (sign * FloatBits::withBits ((std::uint32_t) magnitude), c.lower, c.upper) == FloatBits::of (bound);
+            };
+
+            if (from == beyondInfinity)
+            {
+                EXPECT_FALSE (reaches (0x7f800000)) << "bound " << bound << " is reached";
+                continue;
+            }
+
+            for (const auto magnitude : { from, std::min (from + 1, 0x7f800000), std::min (from + 1000, 0x7f800000), 0x7f800000 })
+                EXPECT_TRUE (reaches (magnitude)) << "bound " << bound << " not reached at " << std::hex << magnitude;
+
+            if (from > smallestNormal)
+            {
+                EXPECT_FALSE (reaches (from - 1)) << "bound " << bound << " reached below " << std::hex << from;
+            }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "ParameterSet.h"
 #include "ProcessorHarness.h"
 #include "ReferenceChain.h"
+#include "VectorDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -124,64 +125,90 @@ namespace
             block.setSample (0, block.getNumSamples() - 1, badValues[0]);
         }
     }
+
+    // The shipped chain against the first scalar one, bit for bit, over random runs of
+    // blocks: every setting, rate, layout, block size (1 to past the prepared size) and
+    // signal kind, with the settings redrawn for every block and now and then a new layout
+    // and preparation in the middle of a run.
+    void expectSameBitsOverRandomRuns (unsigned seed, int numRuns)
+    {
+        std::mt19937 generator (seed);
+        const std::vector<double> rates { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
+        const std::vector<int> preparedSizes { 32, 512, 4096 };
+        const std::vector<Signal> signals { Signal::silence, Signal::dc, Signal::fullScaleSquare,
+                                            Signal::noise, Signal::loudNoise, Signal::nonFiniteBurst, Signal::hugeBurst };
+
+        for (int run = 0; run < numRuns; ++run)
+        {
+            auto numChannels = pick (generator, std::vector<int> { 1, 2 });
+            const auto rate = pick (generator, rates);
+            const auto prepared = pick (generator, preparedSizes);
+            const std::vector<int> blockSizes { 1, 2, 3, 31, 32, 33, 511, 512, 4096, 8192, prepared, prepared + 17, 0 };
+
+            KrellformAudioProcessor processor;
+            ReferenceChain reference;
+            prepareBoth (processor, reference, numChannels, rate, prepared);
+
+            for (int blockIndex = 0; blockIndex < 8; ++blockIndex)
+            {
+                if (blockIndex > 0 && std::uniform_int_distribution<int> (0, 5) (generator) == 0)
+                {
+                    numChannels = 3 - numChannels;
+                    prepareBoth (processor, reference, numChannels, rate, prepared);
+                }
+
+                drawSettings (generator, processor);
+                const auto blockSize = pick (generator, blockSizes);
+                const auto signal = pick (generator, signals);
+
+                juce::AudioBuffer<float> input (numChannels, blockSize);
+                fill (generator, input, signal);
+
+                juce::AudioBuffer<float> expected (input), actual (input);
+                reference.process (processor, expected);
+                juce::MidiBuffer midi;
+                processor.processBlock (actual, midi);
+
+                const auto& p = processor;
+                SCOPED_TRACE (testing::Message() << "run " << run << " block " << blockIndex << ": " << numChannels << " ch, "
+                                                 << rate << " Hz, prepared " << prepared << ", " << blockSize << " samples, signal "
+                                                 << (int) signal << ", mode " << intParameterOf (p, ParameterIndex::filterMode).get() << ", tone "
+                                                 << intParameterOf (p, ParameterIndex::tone).get() << "/" << intParameterOf (p, ParameterIndex::tonePost).get() << ", drives "
+                                                 << floatParameterOf (p, ParameterIndex::drive).get() << "/" << floatParameterOf (p, ParameterIndex::drive2).get() << ", symmetry "
+                                                 << floatParameterOf (p, ParameterIndex::symmetry).get() << ", mix " << floatParameterOf (p, ParameterIndex::mix).get());
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
+                            << "channel " << channel << " sample " << i;
+            }
+        }
+    }
 }
 
-// The shipped chain against the first scalar one, bit for bit, over random
-// runs of blocks: every setting, rate, layout, block size (1 to past the prepared size)
-// and signal kind, with the settings redrawn for every block and now and then a new
-// layout and preparation in the middle of a run.
 TEST (SignalChainEquivalence, SameBitsAsTheReferenceChain)
 {
-    std::mt19937 generator (12);
-    const std::vector<double> rates { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
-    const std::vector<int> preparedSizes { 32, 512, 4096 };
-    const std::vector<Signal> signals { Signal::silence, Signal::dc, Signal::fullScaleSquare,
-                                        Signal::noise, Signal::loudNoise, Signal::nonFiniteBurst, Signal::hugeBurst };
+    expectSameBitsOverRandomRuns (12, 240);
+}
 
-    for (int run = 0; run < 240; ++run)
+// The wet path has a copy for each processor's widest vectors; the baseline one and the
+// AVX2 one run here too, as they would on a processor without the wider vectors.
+TEST (SignalChainEquivalence, EveryVectorCopyGivesTheSameBits)
+{
+    struct Copy
     {
-        auto numChannels = pick (generator, std::vector<int> { 1, 2 });
-        const auto rate = pick (generator, rates);
-        const auto prepared = pick (generator, preparedSizes);
-        const std::vector<int> blockSizes { 1, 2, 3, 31, 32, 33, 511, 512, 4096, 8192, prepared, prepared + 17, 0 };
+        const char* name;
+        bool baselineOnly, avx2AtMost;
+    };
 
-        KrellformAudioProcessor processor;
-        ReferenceChain reference;
-        prepareBoth (processor, reference, numChannels, rate, prepared);
-
-        for (int blockIndex = 0; blockIndex < 8; ++blockIndex)
-        {
-            if (blockIndex > 0 && std::uniform_int_distribution<int> (0, 5) (generator) == 0)
-            {
-                numChannels = 3 - numChannels;
-                prepareBoth (processor, reference, numChannels, rate, prepared);
-            }
-
-            drawSettings (generator, processor);
-            const auto blockSize = pick (generator, blockSizes);
-            const auto signal = pick (generator, signals);
-
-            juce::AudioBuffer<float> input (numChannels, blockSize);
-            fill (generator, input, signal);
-
-            juce::AudioBuffer<float> expected (input), actual (input);
-            reference.process (processor, expected);
-            juce::MidiBuffer midi;
-            processor.processBlock (actual, midi);
-
-            const auto& p = processor;
-            SCOPED_TRACE (testing::Message() << "run " << run << " block " << blockIndex << ": " << numChannels << " ch, "
-                                             << rate << " Hz, prepared " << prepared << ", " << blockSize << " samples, signal "
-                                             << (int) signal << ", mode " << intParameterOf (p, ParameterIndex::filterMode).get() << ", tone "
-                                             << intParameterOf (p, ParameterIndex::tone).get() << "/" << intParameterOf (p, ParameterIndex::tonePost).get() << ", drives "
-                                             << floatParameterOf (p, ParameterIndex::drive).get() << "/" << floatParameterOf (p, ParameterIndex::drive2).get() << ", symmetry "
-                                             << floatParameterOf (p, ParameterIndex::symmetry).get() << ", mix " << floatParameterOf (p, ParameterIndex::mix).get());
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    ASSERT_EQ (bitsOf (actual.getSample (channel, i)), bitsOf (expected.getSample (channel, i)))
-                        << "channel " << channel << " sample " << i;
-        }
+    for (const auto& copy : { Copy { "baseline", true, false }, Copy { "AVX2 at most", false, true } })
+    {
+        SCOPED_TRACE (copy.name);
+        VectorDispatch::baselineOnly = copy.baselineOnly;
+        VectorDispatch::avx2AtMost = copy.avx2AtMost;
+        expectSameBitsOverRandomRuns (13, 80);
+        VectorDispatch::baselineOnly = false;
+        VectorDispatch::avx2AtMost = false;
     }
 }
 
@@ -243,7 +270,8 @@ TEST (SignalChainEquivalence, EveryDesignInputChangeReachesTheFilters)
 }
 
 // Where the wet path's chunks meet: blocks of one frame, a chunk and one either side, two
-// chunks and one either side and odd lengths, in one span or several (a prepared size of
+// chunks and one either side and odd lengths, every remainder of the groups of four
+// frames that are shaped together among them, in one span or several (a prepared size of
 // a chunk and one), with a non-finite input or one that overflows the filters or the
 // input gain at the first or last frame of a chunk, across a chunk edge or at the block's
 // end, then a clean block for the memories left behind; mono and stereo, every mode, with
@@ -251,7 +279,7 @@ TEST (SignalChainEquivalence, EveryDesignInputChangeReachesTheFilters)
 TEST (SignalChainEquivalence, SameBitsAtChunkEdges)
 {
     constexpr auto chunk = SignalChain::framesPerChunk;
-    const int lengths[] = { 1, 7, chunk - 1, chunk, chunk + 1, 2 * chunk - 1, 2 * chunk + 1, 3 * chunk + 5 };
+    const int lengths[] = { 1, 7, chunk - 1, chunk, chunk + 1, chunk + 2, 2 * chunk - 1, 2 * chunk + 1, 3 * chunk + 5 };
 
     struct Placement
     {

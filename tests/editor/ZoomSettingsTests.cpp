@@ -196,8 +196,7 @@ TEST_F (EditorPreferencesFile, AFailedWriteSaysSoAndKeepsTheOldFile)
 {
     ASSERT_TRUE (writePreferences (file, { 2 }).wasOk());
 
-    const auto writeFails = [this]
-    {
+    const auto writeFails = [this] {
         const auto result = writePreferences (file, { 4 });
         EXPECT_FALSE (result.wasOk());
         EXPECT_TRUE (result.getErrorMessage().contains (file.getFullPathName())) << result.getErrorMessage();

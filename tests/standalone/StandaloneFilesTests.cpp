@@ -130,6 +130,26 @@ TEST (WholeFileWrite, LandsInTheRealFileOrNowhere)
     }
 }
 
+// A link's ".." after a link to another folder leads where the system says, not to the
+// file that folding the text would name.
+TEST (WholeFileWrite, FollowsLinksAsTheSystemDoes)
+{
+    ScratchFolder scratch;
+    const auto inner = (scratch / "deep").getChildFile ("inner");
+    ASSERT_TRUE (inner.createDirectory());
+    ASSERT_TRUE (inner.createSymbolicLink (scratch / "shortcut", false));
+    ASSERT_TRUE ((scratch / "deep").getChildFile ("real").replaceWithText ("old"));
+    ASSERT_TRUE ((scratch / "real").replaceWithText ("unrelated"));
+    ASSERT_EQ (symlink ("shortcut/../real", (scratch / "link").getFullPathName().toRawUTF8()), 0);
+
+    const auto result = writeWholeFile (scratch / "link", bytes ("new contents"));
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ ((scratch / "deep").getChildFile ("real").loadFileAsString(), "new contents");
+    EXPECT_EQ ((scratch / "real").loadFileAsString(), "unrelated");
+    EXPECT_TRUE ((scratch / "link").isSymbolicLink());
+}
+
 TEST (WholeFileWrite, ReadOnlyFolderKeepsTheOldFile)
 {
     ScratchFolder scratch;

@@ -11,8 +11,10 @@
 #                         has the icon and the menu entry's class; without JACK's library
 #                         the application still starts, on ALSA
 #   devices               which device a start takes (JACK whenever its server runs and
-#                         the settings name no other), and with none, a line in the window
-#                         and on standard error until JACK's server starts
+#                         the settings name no other, as in_1, in_2, out_1 and out_2 on the
+#                         first two of however many ports the hardware has), and with none,
+#                         a line in the window and on standard error until JACK's server
+#                         starts
 #   kept-sound            a --state file that cannot be read stops the start (exit 2) and
 #                         leaves the kept sound as it was
 #   settings-file         the settings behind a link, private, with a newer version's
@@ -25,12 +27,14 @@
 #                         its dialogs closes
 #   server-returns SIGNAL...  the server ended by each signal in turn: the loss is told,
 #                         and the application comes back with the same ports and the
-#                         connections a user made, playing bit for bit as before
+#                         connections a user made, playing bit for bit as before; a port
+#                         whose kept peer does not come back keeps the device's connection
 #   audio-dialog          the Audio... dialog's input pair is ticked exactly while
 #                         Krellform's inputs are connected: opened before or after the
 #                         server starts, with and without a window manager, unticked and
 #                         ticked again (and so kept over a restart), connected elsewhere,
-#                         and after the server returns
+#                         and after the server returns; JACK picked in it while ALSA plays
+#                         and no server runs is taken, and told, once the server starts
 #
 # usage: run_live_test.sh <krellform> <live_probe> <krellform-render> <Krellform.vst3>
 #                         <Krellform.png> <output dir> MODE ARGS...
@@ -54,11 +58,13 @@ export XDG_CONFIG_HOME="$HOME/.config"
 mkdir -p "$HOME"
 
 server_pid=""
+# RATE PERIOD [PORTS]: the hardware's capture and playback ports, two unless told.
 start_jack()
 {
-    local rate="$1" period="$2"
+    local rate="$1" period="$2" ports="${3:-2}"
     # The dummy backend's clock waits its own time between cycles: one period.
-    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" -w $((period * 1000000 / rate)) -C 2 -P 2 \
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" -w $((period * 1000000 / rate)) \
+        -C "$ports" -P "$ports" \
         > "$work/jackd.log" 2>&1 &
     server_pid=$!
     pids+=("$server_pid")
@@ -270,21 +276,26 @@ window)
     echo "window test passed; screenshot: $screenshot"
     ;;
 devices)
-    # case | settings | JACK's server | ALSA's configuration | what the start says
+    # case | settings | JACK's server (its hardware's ports) | ALSA's configuration | what the start says
     # The bridge ALSA offers to JACK must not take the place of JACK itself.
     while IFS='|' read -r name settings server alsa expected; do
+        ports="${server#runs }"
+        [ "$ports" != "$server" ] || ports=2
         rm -f "$work/settings" "$HOME/.asoundrc"
         unset ALSA_CONFIG_PATH
         case "$settings" in
         jack) write_settings 48000 256 ;;
         alsa) printf '<KRELLFORM_STANDALONE><DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Silent test output"/></KRELLFORM_STANDALONE>\n' \
             > "$work/settings" ;;
+        # As kept after JACK was picked under Audio... while no server ran.
+        jack-unnamed) printf '<KRELLFORM_STANDALONE><DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/></KRELLFORM_STANDALONE>\n' \
+            > "$work/settings" ;;
         esac
         case "$alsa" in
         device) alsa_lists_a_device ;;
         nothing) : > "$work/no-alsa.conf"; export ALSA_CONFIG_PATH="$work/no-alsa.conf" ;;
         esac
-        [ "$server" = none ] || start_jack 48000 256
+        [ "$server" = none ] || start_jack 48000 256 "$ports"
         launch_app
         said() { app_said "$expected"; }
         eventually said || fail "$name: the start did not say \"$expected\": $(cat "$work/app.log")"
@@ -292,12 +303,24 @@ devices)
         case "$expected" in
         "playing through JACK"*)
             on_jack || fail "$name: not JACK's client Krellform: $(jack_lsp)"
-            [ "$(jack_lsp | grep -c '^Krellform:\(in\|out\)_[12]$')" = 4 ] || fail "$name: not the ports in_1, in_2, out_1, out_2: $(jack_lsp)"
+            # Stereo, whatever the hardware has, and on its first two ports.
+            [ "$(jack_lsp | grep '^Krellform:' | tr '\n' ' ')" = "Krellform:in_1 Krellform:in_2 Krellform:out_1 Krellform:out_2 " ] \
+                || fail "$name: not the ports in_1, in_2, out_1, out_2: $(jack_lsp)"
+            default_connections() { [ "$(jack_lsp -c | awk '/^[^ ]/ { port = $1 } /^ / && port ~ /^Krellform:/ { printf "%s-%s ", port, $1 }')" = \
+                "Krellform:in_1-system:capture_1 Krellform:in_2-system:capture_2 Krellform:out_1-system:playback_1 Krellform:out_2-system:playback_2 " ]; }
+            eventually default_connections || fail "$name: not connected to the first two ports: $(jack_lsp -c)"
             ! problem_shown || fail "$name: the window says there is no sound while JACK plays"
             ;;
         "playing through"*)
             ! jack_lsp 2>/dev/null | grep -q '^Krellform' || fail "$name: on JACK as well: $(jack_lsp)"
             ! problem_shown || fail "$name: the window says there is no sound while it plays"
+            # A fallback from the JACK named: JACK once its server runs, and it says so.
+            if [ "$settings" = jack ]; then
+                start_jack 48000 256
+                eventually on_jack || fail "$name: did not move to JACK once the server ran: $(cat "$work/app.log")"
+                moved() { app_said "playing through JACK's device \"system\""; }
+                eventually moved || fail "$name: did not say it plays through JACK: $(cat "$work/app.log")"
+            fi
             ;;
         "no sound"*)
             eventually problem_shown || fail "$name: the window does not say there is no sound"
@@ -318,10 +341,16 @@ devices)
         echo "$name: $(grep -m1 -F "krellform: " "$work/app.log")"
     done <<'CASES'
 first start with a server|none|runs|device|playing through JACK's device "system"
+four ports of hardware|none|runs 4|device|playing through JACK's device "system"
+eight ports of hardware|none|runs 8|device|playing through JACK's device "system"
+JACK named, eight ports of hardware|jack|runs 8|device|playing through JACK's device "system"
 first start without one|none|none|device|playing through ALSA's device "Silent test output"
 ALSA named, a server runs|alsa|runs|device|playing through ALSA's device "Silent test output"
 no device at all|none|none|nothing|no sound: no JACK server is running; ALSA lists no device. Start JACK (Krellform connects as soon as it runs) or pick a device under Audio...
 JACK named, no server|jack|none|nothing|no sound: no JACK server is running
+JACK named, no server, ALSA lists one|jack|none|device|playing through ALSA's device "Silent test output"
+JACK picked with no server, a server runs|jack-unnamed|runs|device|playing through JACK's device "system"
+JACK picked with no server, none runs|jack-unnamed|none|device|no sound: no JACK server is running
 CASES
     ;;
 kept-sound)
@@ -495,6 +524,26 @@ server-returns)
             || fail "SIG$signal: after the server came back the output differs from krellform-render's"
         echo "SIG$signal: back with the server, bit for bit krellform-render's"
     done
+    # A kept peer that does not come back with the server (a client not started again):
+    # the input it fed keeps the device's connection, here the one the user had before.
+    user_connections
+    jack_metro -n metro -b 120 > /dev/null 2>&1 &
+    metro_pid=$!
+    pids+=("$metro_pid")
+    metro_ready() { jack_lsp 2>/dev/null | grep -q '^metro:120_bpm$'; }
+    eventually metro_ready || fail "jack_metro did not start"
+    jack_disconnect system:capture_1 Krellform:in_1
+    jack_connect metro:120_bpm Krellform:in_1
+    sleep 1
+    losses="$(said_times "no sound: the JACK server stopped")"
+    stop_jack
+    kill "$metro_pid" 2>/dev/null || true
+    lost_again() { [ "$(said_times "no sound: the JACK server stopped")" -gt "$losses" ] && problem_shown; }
+    eventually lost_again || fail "a peer gone: the loss was not told: $(cat "$work/app.log")"
+    start_jack 48000 256
+    eventually on_jack || fail "a peer gone: did not come back with the server: $(cat "$work/app.log")"
+    eventually same_connections || fail "a peer gone: other connections: $(connections)"
+    echo "a kept peer gone: its input connected as the device connects it"
     stop_app
     stop_jack
     ;;
@@ -524,25 +573,51 @@ audio-dialog)
         eventually dialog_window > /dev/null || fail "$name: the Audio... dialog did not open"
     }
     click_pair() { xdotool mousemove --window "$(dialog_window)" 190 129 click 1; }
-    # No device but JACK's, so that the dialog opened before the server has none.
+    # The device type's list, and JACK in it (the second type) once it is open.
+    pick_jack()
+    {
+        xdotool mousemove --window "$(dialog_window)" 320 27 click 1
+        sleep 0.5
+        xdotool mousemove --window "$(dialog_window)" 220 74 click 1
+    }
     : > "$work/no-alsa.conf"
-    export ALSA_CONFIG_PATH="$work/no-alsa.conf"
-    # case | window manager | the server starts | then, in turn
-    while IFS='|' read -r name manager server steps; do
+    # case | window manager | ALSA | the server starts (before or after the dialog opens,
+    # or at a step) | then, in turn
+    while IFS='|' read -r name manager alsa server steps; do
         manager_pid=""
         [ "$manager" = none ] || { start_window_manager; manager_pid=$!; }
-        rm -f "$work/settings"
-        [ "$server" = after ] || start_jack 48000 256
+        rm -f "$work/settings" "$HOME/.asoundrc"
+        # With no device but JACK's, the dialog opened before the server has none.
+        case "$alsa" in
+        device) unset ALSA_CONFIG_PATH; alsa_lists_a_device ;;
+        nothing) export ALSA_CONFIG_PATH="$work/no-alsa.conf" ;;
+        esac
+        [ "$server" != before ] || start_jack 48000 256
         launch_app
         open_dialog
-        [ "$server" = before ] || start_jack 48000 256
-        eventually on_jack || fail "$name: not on JACK: $(cat "$work/app.log")"
+        [ "$server" != after ] || start_jack 48000 256
+        [ "$server" = step ] || eventually on_jack || fail "$name: not on JACK: $(cat "$work/app.log")"
         for step in $steps; do
             case "$step" in
             ticked) eventually ticked && inputs_connected || fail "$name: the pair is not ticked while the inputs are connected: $(pair_box) $(jack_lsp -c)" ;;
             unticked) eventually unticked && ! inputs_connected || fail "$name: the pair is not unticked while the inputs are free: $(pair_box) $(jack_lsp -c)" ;;
             click) click_pair ;;
             connect) jack_connect system:capture_1 Krellform:in_1 ;;
+            pick-jack)
+                pick_jack
+                no_server() { app_said "no sound: no JACK server is running"; }
+                eventually no_server || fail "$name: picking JACK with no server was not told: $(cat "$work/app.log")"
+                ;;
+            server-starts)
+                start_jack 48000 256
+                eventually on_jack || fail "$name: did not connect once the server ran: $(cat "$work/app.log")"
+                plays() { app_said "playing through JACK's device \"system\""; }
+                eventually plays || fail "$name: did not say it plays through JACK: $(cat "$work/app.log")"
+                ;;
+            line-gone)
+                xdotool key Escape
+                eventually problem_gone || fail "$name: the window still says there is no sound: $(cat "$work/app.log")"
+                ;;
             server-returns)
                 stop_jack
                 lost() { app_said "no sound: the JACK server stopped"; }
@@ -564,12 +639,13 @@ audio-dialog)
         [ -z "$manager_pid" ] || { kill "$manager_pid"; wait "$manager_pid" 2>/dev/null || true; }
         echo "$name: $steps"
     done <<'CASES'
-opened while JACK plays|none|before|ticked
-opened before the server starts|none|after|ticked
-the same under a window manager|openbox|after|ticked
-the server returns while it is open|none|before|ticked server-returns ticked
-unticked and ticked again, each kept|none|before|ticked click unticked restart unticked click ticked restart ticked
-connected elsewhere once unticked|none|before|click unticked connect ticked
+opened while JACK plays|none|nothing|before|ticked
+opened before the server starts|none|nothing|after|ticked
+the same under a window manager|openbox|nothing|after|ticked
+the server returns while it is open|none|nothing|before|ticked server-returns ticked
+unticked and ticked again, each kept|none|nothing|before|ticked click unticked restart unticked click ticked restart ticked
+connected elsewhere once unticked|none|nothing|before|click unticked connect ticked
+JACK picked while ALSA plays, then the server starts|none|device|step|pick-jack server-starts ticked line-gone restart ticked
 CASES
     ;;
 *)

@@ -5,11 +5,27 @@
 
 pids=()
 
+# Running, not merely exited and not yet waited for.
+still_running()
+{
+    local state
+    state="$(ps -o stat= -p "$1" 2>/dev/null)" && [ "${state:0:1}" != Z ]
+}
+
 end_test_processes()
 {
     local pid
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
+    done
+    # A program stuck where it does not take SIGTERM (inside a call into JACK's library,
+    # say) is killed after a while rather than holding the test to its time-out.
+    local deadline=$((SECONDS + 10))
+    for pid in "${pids[@]}"; do
+        while still_running "$pid" && [ "$SECONDS" -lt "$deadline" ]; do
+            sleep 0.1
+        done
+        ! still_running "$pid" || kill -KILL "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
     [ -z "${work:-}" ] || rm -rf "$work"
