@@ -60,4 +60,6 @@ void KrellformAudioProcessorEditor::timerCallback()
 
     for (int cellIndex = 0; cellIndex < numFilterModes; ++cellIndex)
         modeCells[(size_t) cellIndex].setToggleState (filterModes[cellIndex].mode == mode, juce::dontSendNotification);
+
+    repaintWhileTheHostFollows();
 }

@@ -37,6 +37,20 @@ void KrellformAudioProcessorEditor::resized()
 
     zoom = whole.getWidth() / face.getWidth();
     face.setTransform (juce::AffineTransform::scale ((float) zoom));
+    repaintsAfterResize = 3;
+}
+
+// A host that sets a size before it asks, and then takes the size the editor asks back
+// for, grows its window after the editor drew itself; where its window system reports no
+// exposure of the part that grew, that part would stay as it was. The next few ticks draw
+// the whole editor again.
+void KrellformAudioProcessorEditor::repaintWhileTheHostFollows()
+{
+    if (repaintsAfterResize > 0)
+    {
+        --repaintsAfterResize;
+        repaint();
+    }
 }
 
 // The framework passes each format's scale here (the VST3 content scale, the LV2 scale

@@ -62,6 +62,7 @@ private:
     void paintFace (juce::Graphics& g);
     void paintFocus (juce::Graphics& g);
     void showZoom (int zoom);
+    void repaintWhileTheHostFollows();
     int zoomFromTheScreen() const;
     juce::Rectangle<int> screenArea() const;
     EditorMenuSection zoomSection();
@@ -87,6 +88,8 @@ private:
     // What a host last asked for; 1 (the framework's own default) says nothing.
     double hostScale = 1.0;
     int zoom = 1;
+    // Timer ticks left in which a new size is drawn whole again (EditorZoom.cpp).
+    int repaintsAfterResize = 0;
     ZoomConstrainer zoomSizes { ArtworkSlots::inWindow ({ 0, 0, ArtworkSlots::artworkWidth, ArtworkSlots::artworkHeight }),
                                 [this] { return screenArea(); } };
 
